@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/console_host.hpp"
+
+namespace digipat {
+
+// The character screen: a grid of cells (code and attribute), a cursor with
+// its PendingWrap state, the TextWindow (rows 1 to ScreenHeight - 1) and the
+// bottom row outside it. Everything is drawn through the ConsoleHost.
+class Screen {
+ public:
+  explicit Screen(ConsoleHost& host);
+
+  int ScreenWidth() const;
+  int ScreenHeight() const;
+
+  // Blanks the TextWindow, redraws or blanks the bottom row, homes the cursor.
+  void ClearScreen();
+  // The numbered forms 0, 1 and 2; any other raises "Illegal function call".
+  void ClearScreen(std::int16_t form);
+
+  // The cursor row; in the PendingWrap state the row the next character goes to.
+  std::int16_t CursorRow() const;
+  // 1 to ScreenWidth + 1 (the latter is the PendingWrap state).
+  int CursorColumn() const;
+
+  // Checks its arguments in order and raises "Illegal function call" (nothing
+  // moves) when one is refused. An absent row or column keeps the current one.
+  void MoveCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
+                  std::optional<std::int16_t> visible = std::nullopt,
+                  std::optional<std::int16_t> start_line = std::nullopt,
+                  std::optional<std::int16_t> stop_line = std::nullopt);
+
+  void PutChar(std::uint8_t code);
+  void PutString(std::string_view text);
+  void NewLine();
+  void Beep();
+
+  // Direct cursor placement for the line editor (no checks; column may be
+  // ScreenWidth + 1 for PendingWrap).
+  void SetCursor(int row, int column);
+  void SetCursorShape(CursorShape shape);
+
+  bool KeyLineOn() const;
+  void SetKeyLine(bool on);
+
+  // Plain console output at the cursor for reports: 13 to column 1, 10 to the
+  // next row, the whole screen scrolling up on its last row. Not PutChar.
+  void WriteTeletype(std::string_view text);
+
+  // At the end of the run: the cursor shown at its place, the KeyLine removed.
+  void RestoreAtExit();
+
+  std::uint8_t CharAt(int row, int column) const;
+  std::uint8_t AttributeAt(int row, int column) const;
+
+ private:
+  // Implementation's choice; the members below are a suggestion.
+  ConsoleHost& host_;
+  int width_ = 80;
+  int height_ = 25;
+  int cursor_row_ = 1;
+  int cursor_column_ = 1;
+  bool key_line_ = false;
+  CursorShape shape_ = CursorShape::kHidden;
+  std::vector<std::uint8_t> codes_;
+  std::vector<std::uint8_t> attributes_;
+};
+
+}  // namespace digipat

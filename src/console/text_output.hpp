@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "console/console_host.hpp"
+#include "console/screen.hpp"
+#include "runtime/key_events.hpp"
+
+namespace digipat {
+
+// The character output of print statements, prompts and line-input messages:
+// to the Screen, or as bytes to standard output when that is redirected (with
+// a column count of its own), and to the printer while printer echo is on.
+class TextOutput : public PrintTarget {
+ public:
+  TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
+             PrinterDevice* printer);
+
+  void PutChar(std::uint8_t code) override;
+  void PutString(std::string_view text) override;
+  void NewLine() override;
+
+  // The column print formatting works with: the screen's, or the redirected
+  // stream's own count.
+  int CursorColumn() const override;
+  int ScreenWidth() const override;
+
+  Screen& screen() { return screen_; }
+
+  // Writes the accepted typed line to standard output (when redirected) and
+  // to the printer (while echo is on), as the line input does on Enter.
+  void EchoAcceptedLine(std::string_view line);
+
+ private:
+  Screen& screen_;
+  ConsoleHost& host_;
+  const KeyEvents& events_;
+  PrinterDevice* printer_;
+  int stream_column_ = 1;
+};
+
+}  // namespace digipat

@@ -1,0 +1,60 @@
+#include "runtime/key_events.hpp"
+
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+
+bool KeyEvents::PausedOrPausing() const noexcept {
+  return paused_.load(std::memory_order_relaxed) ||
+         (pending_.load(std::memory_order_relaxed) & kPauseEvent) != 0;
+}
+
+void KeyEvents::PostBreak() noexcept {
+  pending_.fetch_or(PausedOrPausing() ? kResumeEvent : kBreakEvent, std::memory_order_relaxed);
+}
+
+void KeyEvents::PostPauseKey() noexcept {
+  if (!PausedOrPausing()) pending_.fetch_or(kPauseEvent, std::memory_order_relaxed);
+}
+
+bool KeyEvents::PostPrinterKey() noexcept {
+  if (PausedOrPausing()) {
+    pending_.fetch_or(kResumeEvent, std::memory_order_relaxed);
+    return true;
+  }
+  pending_.fetch_xor(kPrinterEvent, std::memory_order_relaxed);
+  return false;
+}
+
+bool KeyEvents::PostOrdinaryKey() noexcept {
+  if (!PausedOrPausing()) return false;
+  pending_.fetch_or(kResumeEvent, std::memory_order_relaxed);
+  return true;
+}
+
+void KeyEvents::TakeEvents() noexcept {
+  const std::uint8_t events = pending_.exchange(0, std::memory_order_relaxed);
+  if (events & kPrinterEvent) printer_echo_ = !printer_echo_;
+  if (events & kPauseEvent) paused_.store(true, std::memory_order_relaxed);
+  if (events & kResumeEvent) paused_.store(false, std::memory_order_relaxed);
+  if (events & kBreakEvent) {
+    break_pending_ = true;
+    paused_.store(false, std::memory_order_relaxed);
+  }
+}
+
+void KeyEvents::Poll(EventWaiter& waiter) {
+  TakeEvents();
+  while (Paused()) {
+    waiter.WaitForKeyEvent();
+    TakeEvents();
+  }
+  if (break_pending_) {
+    break_pending_ = false;
+    BreakStop();
+  }
+}
+
+void BreakStop() { RaiseRunError(kInterruption); }
+
+}  // namespace digipat

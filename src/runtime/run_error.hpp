@@ -1,0 +1,25 @@
+#pragma once
+
+#include <exception>
+
+#include "runtime/error_code.hpp"
+
+namespace digipat {
+
+// The one error type of the system: a numbered run-time error, or the
+// interruption (kInterruption). Only the line input's trap and the program's
+// top level catch it.
+class RunError : public std::exception {
+ public:
+  explicit RunError(ErrorCode code) noexcept : code_(code) {}
+  ErrorCode code() const noexcept { return code_; }
+  const char* what() const noexcept override;
+
+ private:
+  ErrorCode code_;
+};
+
+// Raises the numbered run-time error; never returns to its caller.
+[[noreturn]] void RaiseRunError(ErrorCode code);
+
+}  // namespace digipat
