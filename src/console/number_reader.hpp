@@ -29,6 +29,50 @@ struct ParsedNumber {
 // converts it to `type`. Text that is not a number is not an error: reading
 // stops at the first character that cannot continue it (value 0 if nothing).
 // Raises "Overflow" and "Type mismatch" for conversions that fail.
+//
+// Blanks before and after the number are space, tab and line feed; inside a
+// decimal number carriage return counts as a blank too («1 2\r3» is 123). The
+// number, its inner blanks and its suffix take at most kMaxNumberLength
+// characters from where it starts; the blanks after it are skipped without
+// that limit, so `next` is the first character after them (0..255).
+//
+// &H (hexadecimal), &O and a bare & (octal): digits accumulate into 32 bits,
+// an optional sign after the prefix negates in two's complement, and a result
+// without bits above the low 16 is a 16-bit pattern (&HFFFF is -1).
+// - A prefix without any digit of its base reads as 0, without error: «&HG»
+//   is 0 with `next` 'G', and counts as an integer that fits in 16 bits.
+// - Digits that do not fit in 32 bits: reading stops at the digit that would
+//   carry past 32 bits, leaving it in the text, and the number counts as
+//   beyond range: "Overflow" for every type.
+//
+// Decimal numbers keep 18 significant digits and are scaled by the power of
+// ten in extended precision, then rounded once to double; a value beyond the
+// largest double is "Overflow" for every type. The sign is applied last, so a
+// negative number too small for a double reads as -0; one without any nonzero
+// digit reads as +0. Integer types round the double to nearest, ties to even
+// (32767.5 is "Overflow", -32768.5 is -32768); an exact integer form (digits
+// only, within 32 bits) is taken exactly. Suffixes: % needs an integer that
+// fits in 16 bits, & one that fits in 32 bits, else "Type mismatch"; ! and #
+// are accepted.
 ParsedNumber ParseNumber(std::string_view text, std::size_t pos, NumberType type);
+
+constexpr std::size_t kMaxNumberLength = 255;
+
+// What one scan of a NumberText finds before it is converted to an item type.
+struct NumberScan {
+  double value = 0.0;       // the value as a double (0 when `overflow`)
+  bool overflow = false;    // beyond the largest double, or &-digits past 32 bits
+  bool has_int32 = false;   // an exact integer form, or an &-number within 32 bits
+  std::int32_t int32 = 0;   // its value (after the 16-bit pattern rule)
+  bool fits_int16 = false;  // has_int32 and within -32768..32767
+  std::int16_t int16 = 0;
+  char suffix = '\0';     // '%', '&', '!', '#', or '\0' when none was met
+  std::size_t end = 0;    // after the number and its suffix, before the blanks after it
+  std::size_t start = 0;  // where the number begins, after the blanks before it
+};
+
+// Scans the NumberText at `pos` as ParseNumber does, without converting it and
+// without raising any error.
+NumberScan ScanNumber(std::string_view text, std::size_t pos);
 
 }  // namespace digipat

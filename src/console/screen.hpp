@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
@@ -60,14 +61,40 @@ class Screen {
   std::uint8_t AttributeAt(int row, int column) const;
 
  private:
-  // Implementation's choice; the members below are a suggestion.
+  std::size_t Index(int row, int column) const;
+  int WindowBottom() const { return height_ - 1; }
+  bool InWindow(int row) const { return row >= 1 && row <= WindowBottom(); }
+  // Work left over from start-up (hiding the cursor, the scroll of a cursor
+  // that started on the bottom row), done at the first screen operation.
+  void EnsureStarted();
+  void StoreCell(int row, int column, std::uint8_t code);
+  void PrintGlyph(std::uint8_t code);
+  void NewLineRule();
+  void ScrollWindow();
+  void Tab();
+  void CursorRight();
+  void CursorLeft();
+  void BlankRows(int top, int bottom);
+  void DrawBottomRow();
+  void DrawKeyLine();
+  void TeletypeLineFeed();
+  void ShowCursorIfVisible();
+  void ApplyCursorOptions(std::optional<std::int16_t> visible,
+                          std::optional<std::int16_t> start_line);
+
   ConsoleHost& host_;
   int width_ = 80;
   int height_ = 25;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   bool key_line_ = false;
+  bool started_ = false;
+  bool scroll_at_start_ = false;
+  // The shape in force (the line editor's while it waits, else the shape
+  // outside line input, hidden unless a cursor option asked for one).
   CursorShape shape_ = CursorShape::kHidden;
+  CursorShape outside_shape_ = CursorShape::kHidden;
+  CursorShape option_shape_ = CursorShape::kUnderline;
   std::vector<std::uint8_t> codes_;
   std::vector<std::uint8_t> attributes_;
 };

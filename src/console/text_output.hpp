@@ -14,8 +14,7 @@ namespace digipat {
 // a column count of its own), and to the printer while printer echo is on.
 class TextOutput : public PrintTarget {
  public:
-  TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
-             PrinterDevice* printer);
+  TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events, PrinterDevice* printer);
 
   void PutChar(std::uint8_t code) override;
   void PutString(std::string_view text) override;
@@ -33,6 +32,12 @@ class TextOutput : public PrintTarget {
   void EchoAcceptedLine(std::string_view line);
 
  private:
+  // Redirected standard output: carriage return and line feed become 13, 10.
+  void WriteToStdout(std::string_view text);
+  // Carriage return becomes 13, 10; `end_line` adds one more line end.
+  // Raises "Device I/O error" when the printer refuses a write.
+  void WriteToPrinter(std::string_view text, bool end_line);
+
   Screen& screen_;
   ConsoleHost& host_;
   const KeyEvents& events_;

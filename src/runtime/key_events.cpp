@@ -55,6 +55,12 @@ void KeyEvents::Poll(EventWaiter& waiter) {
   }
 }
 
+void KeyEvents::DiscardPending() noexcept {
+  pending_.store(0, std::memory_order_relaxed);
+  paused_.store(false, std::memory_order_relaxed);
+  break_pending_ = false;
+}
+
 void BreakStop() { RaiseRunError(kInterruption); }
 
 }  // namespace digipat

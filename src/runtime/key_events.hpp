@@ -35,6 +35,10 @@ class KeyEvents {
   // it and stops the run with BreakStop (raises the interruption).
   void Poll(EventWaiter& waiter);
 
+  // Drops every pending event and ends a pause, without acting (the run is
+  // ending and waits for its last key).
+  void DiscardPending() noexcept;
+
   bool Paused() const noexcept { return paused_.load(std::memory_order_relaxed); }
   bool PrinterEcho() const noexcept { return printer_echo_; }
 

@@ -1,0 +1,76 @@
+#include "console/exit_sequence.hpp"
+
+#include <string>
+#include <string_view>
+
+#include "runtime/message_table.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr int kBusyPauseRounds = 200 * 1000;
+
+// Writes console text, or its visible lines to standard error when there is
+// no console to show it on.
+void WriteConsoleText(std::string_view text, Screen& screen, ConsoleHost& host) {
+  if (host.HasConsole()) {
+    screen.WriteTeletype(text);
+    return;
+  }
+  std::string lines;
+  for (char c : text) {
+    if (c != '\r') lines += c;
+  }
+  while (!lines.empty() && lines.front() == '\n') lines.erase(0, 1);
+  if (!lines.empty() && lines.back() != '\n') lines += '\n';
+  host.WriteStderr(lines);
+}
+
+void BusyPause() {
+  // Empty rounds that the optimiser must keep.
+  for (int round = 0; round < kBusyPauseRounds; ++round) asm volatile("");
+}
+
+// Any key that yields a character or key code ends the wait; the interrupt
+// and pause combinations do not.
+void WaitForAnyKey(ConsoleHost& host, KeyEvents& events) {
+  host.Flush();
+  for (;;) {
+    const Key key = host.ReadKey();
+    if (key.kind == Key::Kind::kWake) {
+      events.DiscardPending();
+      continue;
+    }
+    if (key.kind == Key::Kind::kNamed && key.named == NamedKey::kCtrlBreak) continue;
+    return;
+  }
+}
+
+void ExitKeyWait(Screen& screen, ConsoleHost& host, KeyEvents& events) {
+  screen.WriteTeletype("\r\n");
+  screen.WriteTeletype(MessageText(kHitAnyKeyText));
+  BusyPause();
+  host.DiscardTypeAhead();
+  events.DiscardPending();
+  WaitForAnyKey(host, events);
+  screen.WriteTeletype("\r\n");
+}
+
+}  // namespace
+
+void ExitSequence(ErrorCode reason, const std::optional<ReportLocation>& location, Screen& screen,
+                  ConsoleHost& host, KeyEvents& events) {
+  if (reason == kInterruption) {
+    host.DiscardTypeAhead();
+    WriteConsoleText(MessageText(kBreakText), screen, host);
+  } else if (reason != 0) {
+    WriteConsoleText(ErrorReportText(reason, location), screen, host);
+  }
+  if (reason != 0 && host.HasConsole() && host.StdinIsConsole() && host.StdoutIsConsole()) {
+    ExitKeyWait(screen, host, events);
+  }
+  screen.RestoreAtExit();
+  host.Flush();
+}
+
+}  // namespace digipat

@@ -1,0 +1,127 @@
+#include "console/line_input.hpp"
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "runtime/error_code.hpp"
+#include "runtime/message_table.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+
+namespace {
+
+constexpr char kQuote = '"';
+constexpr char kItemSeparator = ',';
+
+constexpr bool IsItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
+  while (pos < line.size() && IsItemBlank(line[pos])) ++pos;
+  return pos;
+}
+
+NumberType NumberTypeOf(InputItemType item) {
+  switch (item) {
+    case InputItemType::kInt16:
+      return NumberType::kInt16;
+    case InputItemType::kInt32:
+      return NumberType::kInt32;
+    case InputItemType::kSingle:
+      return NumberType::kSingle;
+    case InputItemType::kDouble:
+    case InputItemType::kString:
+      break;
+  }
+  return NumberType::kDouble;
+}
+
+// The ErrorTrap: a run-time error raised while the item is converted is kept
+// and answered with its message and a redo instead of ending the run.
+std::optional<ErrorCode> ConvertUnderTrap(std::string_view line, std::size_t pos, NumberType type,
+                                          ParsedNumber& parsed) {
+  try {
+    parsed = ParseNumber(line, pos, type);
+  } catch (const RunError& error) {
+    return error.code();
+  }
+  return std::nullopt;
+}
+
+// A quoted item runs to the next quote or the end of the line; an unquoted one
+// to the next comma or the end, without its trailing blanks. Returns the
+// position after the item.
+std::size_t ReadStringItem(std::string_view line, std::size_t pos, std::string& text) {
+  if (pos < line.size() && line[pos] == kQuote) {
+    const std::size_t close = line.find(kQuote, pos + 1);
+    const std::size_t end = close == std::string_view::npos ? line.size() : close;
+    text.assign(line.substr(pos + 1, end - pos - 1));
+    return close == std::string_view::npos ? end : end + 1;
+  }
+  std::size_t end = line.find(kItemSeparator, pos);
+  if (end == std::string_view::npos) end = line.size();
+  std::size_t last = end;
+  while (last > pos && IsItemBlank(line[last - 1])) --last;
+  text.assign(line.substr(pos, last - pos));
+  return end;
+}
+
+struct ParseOutcome {
+  bool valid = false;
+  std::optional<ErrorCode> error;  // the conversion error the trap caught
+};
+
+ParseOutcome ParseLine(std::string_view line, std::span<const InputItemType> items,
+                       std::vector<InputValue>& values) {
+  std::size_t pos = 0;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    pos = SkipBlanks(line, pos);
+    if (items[i] == InputItemType::kString) {
+      std::string text;
+      pos = SkipBlanks(line, ReadStringItem(line, pos, text));
+      values.emplace_back(std::move(text));
+    } else {
+      ParsedNumber parsed;
+      if (const auto error = ConvertUnderTrap(line, pos, NumberTypeOf(items[i]), parsed)) {
+        return ParseOutcome{false, error};
+      }
+      pos = parsed.end;
+      values.emplace_back(parsed.value);
+    }
+    if (i + 1 == items.size()) return ParseOutcome{pos == line.size(), std::nullopt};
+    if (pos >= line.size() || line[pos] != kItemSeparator) return ParseOutcome{};
+    ++pos;
+  }
+  return ParseOutcome{true, std::nullopt};
+}
+
+}  // namespace
+
+std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::string_view prompt,
+                                  LineInputFlags flags, std::span<const InputItemType> items) {
+  for (;;) {
+    output.PutString(prompt);
+    if (!flags.no_question_mark) {
+      output.PutChar('?');
+      output.PutChar(' ');
+    }
+    const std::string line = editor.ReadLine();
+    output.EchoAcceptedLine(line);
+    if (!flags.no_new_line) output.NewLine();
+
+    std::vector<InputValue> values;
+    values.reserve(items.size());
+    const ParseOutcome outcome = ParseLine(line, items, values);
+    if (outcome.valid) return values;
+    if (outcome.error) {
+      output.NewLine();
+      output.PutString(MessageText(*outcome.error));
+    }
+    output.NewLine();
+    output.PutString(MessageText(kRedoFromStartText));
+    output.NewLine();
+  }
+}
+
+}  // namespace digipat

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_host.hpp"
+
+namespace digipat {
+
+// A console held in memory, for tests and headless runs: a cell grid, the
+// visible cursor, a bell counter, a scripted key queue and captured streams.
+// Cells start as blanks with the normal attribute.
+class MemoryHost : public ConsoleHost {
+ public:
+  explicit MemoryHost(TextSize size = TextSize{}, CellPosition start_cursor = CellPosition{});
+
+  TextSize StartSize() const override { return size_; }
+  CellPosition StartCursor() const override { return start_cursor_; }
+
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
+  void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                std::uint8_t attribute) override;
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
+  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override;
+  void PlaceCursor(int row, int column) override;
+  void SetCursorShape(CursorShape shape) override { shape_ = shape; }
+  void Bell() override { ++bell_count_; }
+
+  // Keys come from the script; once it is used up ReadKey answers
+  // Kind::kEndOfInput, so a test never waits. DiscardTypeAhead drops the keys
+  // up to the first discard mark (all of them when there is none).
+  bool KeyWaiting() override;
+  Key ReadKey() override;
+  void DiscardTypeAhead() override;
+
+  bool HasConsole() const override { return has_console_; }
+  bool StdinIsConsole() const override { return stdin_is_console_; }
+  bool StdoutIsConsole() const override { return stdout_is_console_; }
+
+  void WriteStdout(std::span<const std::uint8_t> bytes) override;
+  void WriteStderr(std::string_view text) override { stderr_text_.append(text); }
+  void Flush() override { ++flush_count_; }
+
+  // Script.
+  void PushKey(Key key) { keys_.push_back(ScriptEntry{key}); }
+  // One character key per byte of the text.
+  void PushText(std::string_view text);
+  // Keys pushed after this mark count as typed after the next discard.
+  void PushDiscardMark() { keys_.push_back(ScriptEntry{Key{}, true}); }
+  std::size_t KeysLeft() const;
+  // Runs before every ReadKey takes its key (a test can look at the screen or
+  // post key events at that moment).
+  void SetReadKeyHook(std::function<void(MemoryHost&)> hook) { read_key_hook_ = std::move(hook); }
+
+  void SetHasConsole(bool on) { has_console_ = on; }
+  void SetStdinIsConsole(bool on) { stdin_is_console_ = on; }
+  void SetStdoutIsConsole(bool on) { stdout_is_console_ = on; }
+
+  // Inspection. Rows and columns are counted from 1.
+  std::uint8_t CharAt(int row, int column) const;
+  std::uint8_t AttributeAt(int row, int column) const;
+  // The codes of a whole row, one char per cell.
+  std::string RowText(int row) const;
+  CellPosition CursorPlace() const { return cursor_; }
+  CursorShape Shape() const { return shape_; }
+  int BellCount() const { return bell_count_; }
+  int FlushCount() const { return flush_count_; }
+  int DiscardCount() const { return discard_count_; }
+  int CellWrites() const { return cell_writes_; }
+  int RunWrites() const { return run_writes_; }
+  const std::vector<std::uint8_t>& StdoutBytes() const { return stdout_bytes_; }
+  std::string StdoutText() const { return std::string(stdout_bytes_.begin(), stdout_bytes_.end()); }
+  const std::string& StderrText() const { return stderr_text_; }
+
+  // Fills a cell directly (to set up a screen as it stood before the run).
+  void SetCell(int row, int column, std::uint8_t code, std::uint8_t attribute = kNormalAttribute);
+
+ private:
+  struct ScriptEntry {
+    Key key;
+    bool discard_mark = false;
+  };
+
+  std::size_t Index(int row, int column) const;
+
+  TextSize size_;
+  CellPosition start_cursor_;
+  CellPosition cursor_;
+  CursorShape shape_ = CursorShape::kUnderline;
+  std::vector<std::uint8_t> codes_;
+  std::vector<std::uint8_t> attributes_;
+  std::deque<ScriptEntry> keys_;
+  std::function<void(MemoryHost&)> read_key_hook_;
+  bool has_console_ = true;
+  bool stdin_is_console_ = true;
+  bool stdout_is_console_ = true;
+  std::vector<std::uint8_t> stdout_bytes_;
+  std::string stderr_text_;
+  int bell_count_ = 0;
+  int flush_count_ = 0;
+  int discard_count_ = 0;
+  int cell_writes_ = 0;
+  int run_writes_ = 0;
+};
+
+}  // namespace digipat

@@ -1,0 +1,114 @@
+#include "console/text_output.hpp"
+
+#include <array>
+#include <cstddef>
+
+#include "runtime/error_code.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+
+namespace {
+
+constexpr std::uint8_t kTab = 9;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr int kTabStop = 8;
+constexpr std::size_t kByteBufferSize = 256;
+
+// Collects bytes in a fixed buffer and hands them on in pieces, so that no
+// path of character output allocates.
+template <typename Sink>
+class ByteBuffer {
+ public:
+  explicit ByteBuffer(Sink sink) : sink_(sink) {}
+
+  // Writes the code, a carriage return or line feed as the pair 13, 10 when
+  // `pair` says so.
+  void Put(std::uint8_t code, bool pair) {
+    if (size_ + 2 > bytes_.size()) Flush();
+    if (pair) {
+      bytes_[size_++] = kCarriageReturn;
+      bytes_[size_++] = kLineFeed;
+    } else {
+      bytes_[size_++] = code;
+    }
+  }
+  void Flush() {
+    if (size_ == 0) return;
+    sink_(std::span<const std::uint8_t>(bytes_.data(), size_));
+    size_ = 0;
+  }
+
+ private:
+  Sink sink_;
+  std::array<std::uint8_t, kByteBufferSize> bytes_{};
+  std::size_t size_ = 0;
+};
+
+int ColumnAfter(int column, std::uint8_t code) {
+  if (code >= kLineFeed && code <= kCarriageReturn) return 1;
+  if (code == kTab) return (column - 1) / kTabStop * kTabStop + kTabStop + 1;
+  return column + 1;
+}
+
+}  // namespace
+
+TextOutput::TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
+                       PrinterDevice* printer)
+    : screen_(screen), host_(host), events_(events), printer_(printer) {}
+
+void TextOutput::PutChar(std::uint8_t code) {
+  PutString(std::string_view(reinterpret_cast<const char*>(&code), 1));
+}
+
+void TextOutput::PutString(std::string_view text) {
+  if (!host_.StdoutIsConsole()) {
+    WriteToStdout(text);
+    return;
+  }
+  screen_.PutString(text);
+  if (events_.PrinterEcho()) WriteToPrinter(text, false);
+}
+
+void TextOutput::NewLine() { PutChar(kCarriageReturn); }
+
+int TextOutput::CursorColumn() const {
+  return host_.StdoutIsConsole() ? screen_.CursorColumn() : stream_column_;
+}
+
+int TextOutput::ScreenWidth() const { return screen_.ScreenWidth(); }
+
+void TextOutput::EchoAcceptedLine(std::string_view line) {
+  const bool redirected = !host_.StdoutIsConsole();
+  if (redirected) WriteToStdout(line);
+  // With the screen not echoed, the printer would get no line end otherwise.
+  if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
+}
+
+void TextOutput::WriteToStdout(std::string_view text) {
+  ByteBuffer buffer([this](std::span<const std::uint8_t> bytes) { host_.WriteStdout(bytes); });
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    buffer.Put(code, code == kCarriageReturn || code == kLineFeed);
+    stream_column_ = ColumnAfter(stream_column_, code);
+  }
+  buffer.Flush();
+}
+
+void TextOutput::WriteToPrinter(std::string_view text, bool end_line) {
+  if (printer_ == nullptr) return;
+  bool failed = false;
+  ByteBuffer buffer([this, &failed](std::span<const std::uint8_t> bytes) {
+    if (!failed && !printer_->Write(bytes)) failed = true;
+  });
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    buffer.Put(code, code == kCarriageReturn);
+  }
+  if (end_line) buffer.Put(kCarriageReturn, true);
+  buffer.Flush();
+  if (failed) RaiseRunError(kDeviceIoError);
+}
+
+}  // namespace digipat

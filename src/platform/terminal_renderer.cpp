@@ -1,0 +1,180 @@
+#include "platform/terminal_renderer.hpp"
+
+#include <algorithm>
+
+#include "platform/cp437.hpp"
+
+namespace digipat {
+
+namespace {
+
+constexpr std::string_view kBeginSync = "\x1b[?2026h";
+constexpr std::string_view kEndSync = "\x1b[?2026l";
+// Autowrap is off while a frame draws: a glyph that the terminal shows two
+// cells wide in the last column then cannot wrap or scroll the screen.
+constexpr std::string_view kWrapOff = "\x1b[?7l";
+constexpr std::string_view kWrapOn = "\x1b[?7h";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+constexpr std::string_view kUnderlineCursor = "\x1b[4 q";  // steady underline
+constexpr std::string_view kBlockCursor = "\x1b[2 q";      // steady block
+
+// Worst case of one cell: a cursor move, a colour change and a 3-byte glyph.
+constexpr std::size_t kMaxCellBytes = 10 + 16 + 3;
+constexpr std::size_t kFrameOverheadBytes = 256;
+
+constexpr std::uint8_t kForegroundMask = 0x07;
+constexpr std::uint8_t kIntensityBit = 0x08;
+constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr int kBackgroundShift = 4;
+// PC colour order (blue, green, red bits) to ANSI colour order (red, green, blue).
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+bool IsAsciiGlyph(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
+
+}  // namespace
+
+void AppendAttributeSequence(std::uint8_t attribute, std::string& out) {
+  const int foreground = kAnsiColour[attribute & kForegroundMask];
+  const int background = kAnsiColour[(attribute >> kBackgroundShift) & kForegroundMask];
+  out.append("\x1b[0;");
+  out.push_back((attribute & kIntensityBit) != 0 ? '9' : '3');
+  out.push_back(static_cast<char>('0' + foreground));
+  out.append(";4");
+  out.push_back(static_cast<char>('0' + background));
+  if ((attribute & kBlinkBit) != 0) out.append(";5");
+  out.push_back('m');
+}
+
+TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8)
+    : grid_(grid),
+      terminal_(terminal),
+      utf8_(utf8),
+      shown_(static_cast<std::size_t>(grid.rows * grid.columns)) {
+  out_.reserve(shown_.size() * kMaxCellBytes + static_cast<std::size_t>(grid.rows) * 16 +
+               kFrameOverheadBytes);
+}
+
+void TerminalRenderer::SetTerminalSize(TextSize terminal) {
+  terminal_ = terminal;
+  RequestFullRedraw();
+}
+
+void TerminalRenderer::RequestFullRedraw() { full_redraw_ = true; }
+
+CellPosition TerminalRenderer::TerminalPlace(CellPosition cursor) const {
+  return CellPosition{std::clamp(cursor.row, 1, std::max(1, terminal_.rows)),
+                      std::clamp(std::min(cursor.column, grid_.columns), 1,
+                                 std::max(1, terminal_.columns))};
+}
+
+std::string_view TerminalRenderer::Render(std::span<const Cell> cells, CellPosition cursor,
+                                          CursorShape shape) {
+  out_.clear();
+  Append(kBeginSync);
+  Append(kWrapOff);
+  const std::size_t header = out_.size();
+  const bool full = full_redraw_;
+  if (full) {
+    Append(kHideCursor);
+    Append(kClearAll);
+    pen_attribute_ = kUnknown;
+    term_row_ = term_column_ = kUnknown;
+    cursor_shown_ = 0;
+    shape_sent_ = kUnknown;
+    full_redraw_ = false;
+  }
+  const int rows = std::min(grid_.rows, terminal_.rows);
+  const int columns = std::min(grid_.columns, terminal_.columns);
+  for (int row = 1; row <= rows; ++row) {
+    const auto base = static_cast<std::size_t>((row - 1) * grid_.columns);
+    for (int column = 1; column <= columns; ++column) {
+      const std::size_t index = base + static_cast<std::size_t>(column - 1);
+      if (!full && cells[index] == shown_[index]) continue;
+      if (out_.size() == header && cursor_shown_ != 0) {
+        Append(kHideCursor);  // no cursor flicker on terminals without synchronized output
+        cursor_shown_ = 0;
+      }
+      DrawCell(row, column, cells[index]);
+      shown_[index] = cells[index];
+    }
+  }
+  DrawCursor(cursor, shape);
+  if (out_.size() == header) {
+    out_.clear();
+    return {};
+  }
+  Append(kWrapOn);
+  Append(kEndSync);
+  return out_;
+}
+
+void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
+  if (term_row_ != row || term_column_ != column) MoveTo(row, column);
+  if (pen_attribute_ != cell.attribute) {
+    AppendAttributeSequence(cell.attribute, out_);
+    pen_attribute_ = cell.attribute;
+  }
+  if (utf8_) {
+    char bytes[kMaxUtf8Length];
+    Append(std::string_view(bytes, Cp437Utf8(cell.code, bytes)));
+  } else {
+    out_.push_back(Cp437Ascii(cell.code));
+  }
+  // A glyph outside ASCII may take two cells on a terminal that shows East
+  // Asian ambiguous widths wide; the next cell is then placed explicitly.
+  if (IsAsciiGlyph(cell.code) && column < terminal_.columns) {
+    term_column_ = column + 1;
+  } else {
+    term_row_ = term_column_ = kUnknown;
+  }
+}
+
+void TerminalRenderer::DrawCursor(CellPosition cursor, CursorShape shape) {
+  const bool inside = cursor.row >= 1 && cursor.row <= terminal_.rows && cursor.column >= 1 &&
+                      std::min(cursor.column, grid_.columns) <= terminal_.columns;
+  const bool visible = shape != CursorShape::kHidden && inside;
+  if (!visible) {
+    if (cursor_shown_ != 0) {
+      Append(kHideCursor);
+      cursor_shown_ = 0;
+    }
+    return;
+  }
+  const CellPosition place = TerminalPlace(cursor);
+  if (term_row_ != place.row || term_column_ != place.column) MoveTo(place.row, place.column);
+  const int shape_code = static_cast<int>(shape);
+  if (shape_sent_ != shape_code) {
+    Append(shape == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor);
+    shape_sent_ = shape_code;
+  }
+  if (cursor_shown_ != 1) {
+    Append(kShowCursor);
+    cursor_shown_ = 1;
+  }
+}
+
+void TerminalRenderer::MoveTo(int row, int column) {
+  Append("\x1b[");
+  AppendNumber(row);
+  out_.push_back(';');
+  AppendNumber(column);
+  out_.push_back('H');
+  term_row_ = row;
+  term_column_ = column;
+}
+
+void TerminalRenderer::Append(std::string_view text) { out_.append(text); }
+
+void TerminalRenderer::AppendNumber(int value) {
+  char digits[12];
+  int length = 0;
+  do {
+    digits[length++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0 && length < 11);
+  while (length > 0) out_.push_back(digits[--length]);
+}
+
+}  // namespace digipat

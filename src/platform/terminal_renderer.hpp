@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/console_host.hpp"
+
+namespace digipat {
+
+// One character cell of the screen: a code of the PC character set and its
+// colour attribute.
+struct Cell {
+  std::uint8_t code = ' ';
+  std::uint8_t attribute = kNormalAttribute;
+  bool operator==(const Cell&) const = default;
+};
+
+// Turns a cell grid and its cursor into the ANSI/VT bytes that bring a terminal
+// from the last frame to this one: only changed cells, the grid at the top
+// left of the terminal and clipped to it, one synchronized-output block per
+// frame. Data never becomes a control byte: every code is drawn as its glyph
+// (UTF-8, or the nearest ASCII form without UTF-8). The output buffer is sized
+// once, so rendering allocates nothing.
+class TerminalRenderer {
+ public:
+  TerminalRenderer(TextSize grid, TextSize terminal, bool utf8);
+
+  // A new terminal size; the next frame is drawn in full.
+  void SetTerminalSize(TextSize terminal);
+  // The next frame clears the terminal and draws everything (after a resize,
+  // a stop and continue, or anything else that wrote to the terminal).
+  void RequestFullRedraw();
+
+  // `cells` holds grid.rows * grid.columns cells, row by row. The cursor
+  // column may be grid.columns + 1 (drawn in the last column). Returns the
+  // frame's bytes, valid until the next call; empty when nothing changed.
+  std::string_view Render(std::span<const Cell> cells, CellPosition cursor, CursorShape shape);
+
+  // The cursor place on the terminal for a cursor of the grid (clipped).
+  CellPosition TerminalPlace(CellPosition cursor) const;
+
+ private:
+  static constexpr int kUnknown = -1;
+
+  void DrawCell(int row, int column, Cell cell);
+  void DrawCursor(CellPosition cursor, CursorShape shape);
+  void MoveTo(int row, int column);
+  void Append(std::string_view text);
+  void AppendNumber(int value);
+
+  TextSize grid_;
+  TextSize terminal_;
+  bool utf8_;
+  bool full_redraw_ = true;
+  std::vector<Cell> shown_;
+  std::string out_;
+  // What the terminal is known to hold; kUnknown when it is not known.
+  int pen_attribute_ = kUnknown;
+  int term_row_ = kUnknown;
+  int term_column_ = kUnknown;
+  int cursor_shown_ = kUnknown;
+  int shape_sent_ = kUnknown;
+};
+
+// The SGR sequence that selects `attribute` (foreground in the low nibble,
+// background in bits 4 to 6, blink in bit 7), e.g. "\x1b[0;37;40m" for 7.
+void AppendAttributeSequence(std::uint8_t attribute, std::string& out);
+
+}  // namespace digipat

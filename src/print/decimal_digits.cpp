@@ -1,0 +1,283 @@
+#include "print/decimal_digits.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace digipat {
+namespace {
+
+constexpr std::uint64_t kTieOffset = 922;  // the addition is kTieOffset x 2^-64
+constexpr int kOffsetShift = 64;
+constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000ULL;
+constexpr int kQuotientBits = 54;  // every quotient is at most 10^16 < 2^54
+
+// A non-negative integer of fixed capacity. The largest number formed is the
+// dividend shifted for the division, below 2^(1074 + 64 + 54) for the smallest
+// subnormal scale and below 2^(974 + 64 + 54) for the largest double: 1192
+// bits, so 40 limbs of 32 bits hold every operand.
+class BigNumber {
+ public:
+  static constexpr int kLimbs = 40;
+
+  explicit BigNumber(std::uint64_t value) {
+    limbs_[0] = static_cast<std::uint32_t>(value);
+    limbs_[1] = static_cast<std::uint32_t>(value >> 32);
+    size_ = value == 0 ? 0 : (limbs_[1] != 0 ? 2 : 1);
+  }
+
+  void MultiplySmall(std::uint32_t factor) {
+    std::uint64_t carry = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
+      limbs_[i] = static_cast<std::uint32_t>(product);
+      carry = product >> 32;
+    }
+    if (carry != 0 && size_ < kLimbs) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  void MultiplyPowerOfTen(int exponent) {
+    constexpr std::uint32_t kTenTo9 = 1'000'000'000;
+    for (; exponent >= 9; exponent -= 9) MultiplySmall(kTenTo9);
+    std::uint32_t rest = 1;
+    for (; exponent > 0; --exponent) rest *= 10;
+    if (rest != 1) MultiplySmall(rest);
+  }
+
+  void ShiftLeft(int bits) {
+    if (size_ == 0 || bits == 0) return;
+    const int whole = bits / 32;
+    const int part = bits % 32;
+    const int new_size = std::min(size_ + whole + 1, kLimbs);
+    for (int i = new_size - 1; i >= 0; --i) {
+      const int from = i - whole;
+      std::uint64_t value = from >= 0 && from < size_ ? std::uint64_t{limbs_[from]} << part : 0;
+      if (part != 0 && from - 1 >= 0 && from - 1 < size_) value |= limbs_[from - 1] >> (32 - part);
+      limbs_[i] = static_cast<std::uint32_t>(value);
+    }
+    size_ = new_size;
+    Trim();
+  }
+
+  void ShiftRightOne() {
+    for (int i = 0; i < size_; ++i) {
+      const std::uint32_t high = i + 1 < size_ ? limbs_[i + 1] << 31 : 0;
+      limbs_[i] = (limbs_[i] >> 1) | high;
+    }
+    Trim();
+  }
+
+  void Add(const BigNumber& other) {
+    std::uint64_t carry = 0;
+    const int n = std::max(size_, other.size_);
+    for (int i = 0; i < n; ++i) {
+      const std::uint64_t sum = std::uint64_t{Limb(i)} + other.Limb(i) + carry;
+      limbs_[i] = static_cast<std::uint32_t>(sum);
+      carry = sum >> 32;
+    }
+    size_ = n;
+    if (carry != 0 && size_ < kLimbs) limbs_[size_++] = static_cast<std::uint32_t>(carry);
+  }
+
+  // Requires *this >= other.
+  void Subtract(const BigNumber& other) {
+    std::int64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      std::int64_t difference = std::int64_t{limbs_[i]} - other.Limb(i) - borrow;
+      borrow = difference < 0 ? 1 : 0;
+      if (difference < 0) difference += std::int64_t{1} << 32;
+      limbs_[i] = static_cast<std::uint32_t>(difference);
+    }
+    Trim();
+  }
+
+  int Compare(const BigNumber& other) const {
+    if (size_ != other.size_) return size_ < other.size_ ? -1 : 1;
+    for (int i = size_ - 1; i >= 0; --i) {
+      if (limbs_[i] != other.limbs_[i]) return limbs_[i] < other.limbs_[i] ? -1 : 1;
+    }
+    return 0;
+  }
+
+ private:
+  std::uint32_t Limb(int i) const { return i < size_ ? limbs_[i] : 0; }
+  void Trim() {
+    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
+  }
+
+  std::array<std::uint32_t, kLimbs> limbs_{};
+  int size_ = 0;
+};
+
+// floor(dividend / divisor) for a quotient below 2^(kQuotientBits + 1).
+std::uint64_t Quotient(BigNumber dividend, BigNumber divisor) {
+  divisor.ShiftLeft(kQuotientBits);
+  std::uint64_t quotient = 0;
+  for (int bit = kQuotientBits; bit >= 0; --bit) {
+    if (dividend.Compare(divisor) >= 0) {
+      dividend.Subtract(divisor);
+      quotient |= std::uint64_t{1} << bit;
+    }
+    divisor.ShiftRightOne();
+  }
+  return quotient;
+}
+
+// The magnitude mantissa x 2^exponent scaled by 10^(16 - k) as the fraction
+// numerator / denominator of integers.
+struct Scaled {
+  BigNumber numerator{0};
+  BigNumber denominator{0};
+};
+
+Scaled Scale(std::uint64_t mantissa, int exponent, int k) {
+  Scaled s{BigNumber(mantissa), BigNumber(1)};
+  const int ten_power = kMaxDecimalDigits - k;
+  if (ten_power >= 0) {
+    s.numerator.MultiplyPowerOfTen(ten_power);
+  } else {
+    s.denominator.MultiplyPowerOfTen(-ten_power);
+  }
+  if (exponent >= 0) {
+    s.numerator.ShiftLeft(exponent);
+  } else {
+    s.denominator.ShiftLeft(-exponent);
+  }
+  return s;
+}
+
+// Compares numerator / denominator with 10^power.
+int CompareWithPowerOfTen(const Scaled& s, int power) {
+  BigNumber bound = s.denominator;
+  bound.MultiplyPowerOfTen(power);
+  return s.numerator.Compare(bound);
+}
+
+void SetText(DecimalDigits& record, std::string_view text) {
+  record.length = static_cast<int>(text.size());
+  std::copy(text.begin(), text.end(), record.digits.begin());
+}
+
+DecimalDigits SpecialDigits(bool negative, bool infinity, bool default_nan) {
+  DecimalDigits record;
+  record.sign = negative ? '-' : ' ';
+  SetText(record, infinity ? "1#INF" : (default_nan ? "1#IND" : "1#NAN"));
+  record.lastPower = -4;
+  return record;
+}
+
+DecimalDigits FiniteDigits(double magnitude, bool negative) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
+  constexpr int kMantissaBits = 53;
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+  exponent -= kMantissaBits;
+
+  // 10^(k-1) <= magnitude < 10^k, estimated and then settled exactly.
+  int k = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+  Scaled s = Scale(mantissa, exponent, k);
+  while (CompareWithPowerOfTen(s, kMaxDecimalDigits) >= 0) s = Scale(mantissa, exponent, ++k);
+  while (CompareWithPowerOfTen(s, kMaxDecimalDigits - 1) < 0) s = Scale(mantissa, exponent, --k);
+
+  // digits = floor((y + 922 x 2^-64) x 10^16), with y x 10^16 = numerator / denominator.
+  BigNumber dividend = s.numerator;
+  dividend.ShiftLeft(kOffsetShift);
+  BigNumber offset = s.denominator;
+  offset.MultiplySmall(static_cast<std::uint32_t>(kTieOffset));
+  offset.MultiplyPowerOfTen(kMaxDecimalDigits);
+  dividend.Add(offset);
+  BigNumber divisor = s.denominator;
+  divisor.ShiftLeft(kOffsetShift);
+  std::uint64_t q = Quotient(dividend, divisor);
+  if (q >= kTenTo16) {  // the addition carried the value up to 10^k
+    q /= 10;
+    ++k;
+  }
+
+  DecimalDigits record;
+  record.sign = negative ? '-' : ' ';
+  for (int i = kMaxDecimalDigits - 1; i >= 0; --i) {
+    record.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + q % 10);
+    q /= 10;
+  }
+  record.length = kMaxDecimalDigits;
+  while (record.length > 1 && record.digits[static_cast<std::size_t>(record.length - 1)] == '0') {
+    --record.length;
+  }
+  record.lastPower = k - record.length;
+  return record;
+}
+
+}  // namespace
+
+DecimalDigits ToDecimalDigits(double value) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const bool negative = (bits >> 63) != 0;
+  if (value == 0.0) return DecimalDigits{};
+  if (std::isinf(value)) return SpecialDigits(negative, true, false);
+  if (std::isnan(value)) {
+    constexpr std::uint64_t kDefaultNan = 0xFFF8'0000'0000'0000ULL;
+    return SpecialDigits(negative, false, bits == kDefaultNan);
+  }
+  return FiniteDigits(std::fabs(value), negative);
+}
+
+DecimalDigits ToDecimalDigits(float value) {
+  if (std::isnan(value)) {
+    const auto bits = std::bit_cast<std::uint32_t>(value);
+    constexpr std::uint32_t kDefaultNan = 0xFFC0'0000U;
+    return SpecialDigits((bits >> 31) != 0, false, bits == kDefaultNan);
+  }
+  return ToDecimalDigits(static_cast<double>(value));
+}
+
+DecimalDigits RoundDigits(const DecimalDigits& record, int keep) {
+  DecimalDigits r = record;
+  if (r.IsSpecial()) return r;
+  keep = std::max(keep, 0);
+  if (r.length > keep) {
+    const char first_dropped = r.digits[static_cast<std::size_t>(keep)];
+    r.lastPower += r.length - keep;
+    r.length = keep;
+    if (first_dropped >= '5') {
+      while (r.length > 0 && r.digits[static_cast<std::size_t>(r.length - 1)] == '9') {
+        --r.length;
+        ++r.lastPower;
+      }
+      if (r.length == 0) {
+        r.digits[0] = '1';
+        r.length = 1;
+      } else {
+        ++r.digits[static_cast<std::size_t>(r.length - 1)];
+      }
+    } else if (r.length == 0) {
+      return DecimalDigits{r.sign};
+    }
+  }
+  while (r.length > 1 && r.digits[static_cast<std::size_t>(r.length - 1)] == '0') {
+    --r.length;
+    ++r.lastPower;
+  }
+  return r;
+}
+
+DecimalDigits IntegerDigits(std::int32_t value) {
+  DecimalDigits record;
+  record.sign = value < 0 ? '-' : ' ';
+  std::uint32_t magnitude =
+      value < 0 ? 0U - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  std::array<char, kMaxDecimalDigits> reversed{};
+  int n = 0;
+  do {
+    reversed[static_cast<std::size_t>(n++)] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  for (int i = 0; i < n; ++i) {
+    record.digits[static_cast<std::size_t>(i)] = reversed[static_cast<std::size_t>(n - 1 - i)];
+  }
+  record.length = n;
+  return record;
+}
+
+}  // namespace digipat

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+namespace digipat {
+
+// A short text with its own fixed storage, so that formatting returns its
+// result by value without touching the heap. Sizes are chosen by callers from
+// proven bounds; a character beyond the capacity is dropped rather than
+// written out of bounds.
+template <std::size_t kCapacity>
+class FixedText {
+ public:
+  static constexpr std::size_t capacity() { return kCapacity; }
+
+  void Append(char c) {
+    if (length_ < kCapacity) chars_[length_++] = c;
+  }
+  void Append(std::string_view text) {
+    for (char c : text) Append(c);
+  }
+  void Append(std::size_t count, char c) {
+    for (std::size_t i = 0; i < count; ++i) Append(c);
+  }
+  void Clear() { length_ = 0; }
+
+  std::size_t size() const { return length_; }
+  bool empty() const { return length_ == 0; }
+  std::string_view view() const { return {chars_.data(), length_}; }
+  operator std::string_view() const { return view(); }  // NOLINT: reads like text
+
+ private:
+  std::array<char, kCapacity> chars_{};
+  std::size_t length_ = 0;
+};
+
+}  // namespace digipat

@@ -1,0 +1,299 @@
+#include "print/formatted_field.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "print/decimal_digits.hpp"
+#include "runtime/error_code.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr int kWideExponent = 100;
+constexpr int kCommaGroup = 3;
+
+DecimalDigits DigitsOf(double value, ItemKind kind) {
+  switch (kind) {
+    case ItemKind::kInt16:
+    case ItemKind::kInt32:
+      return IntegerDigits(static_cast<std::int32_t>(value));
+    case ItemKind::kSingle:
+      return ToDecimalDigits(static_cast<float>(value));
+    default:
+      return ToDecimalDigits(value);
+  }
+}
+
+char Digit(const DecimalDigits& d, int index) {
+  if (index < 0 || index >= d.length || d.IsZero()) return '0';
+  return d.digits[static_cast<std::size_t>(index)];
+}
+
+// The parts of a field text that fixed and exponent form share.
+struct Layout {
+  char sign = ' ';
+  int sign_position = 0;
+  int need = 0;
+  bool leading_zero = false;
+};
+
+Layout PlanLayout(const NumericField& field, char record_sign, int integer_positions,
+                  bool integer_side_empty) {
+  Layout layout;
+  layout.sign = record_sign == ' ' && field.plusSign ? '+' : record_sign;
+  layout.sign_position = layout.sign != ' ' && !field.trailingSign ? 1 : 0;
+  layout.need =
+      integer_positions + layout.sign_position + (field.currency ? 1 : 0) - field.before;
+  if (layout.need < 0 && integer_side_empty) {
+    layout.leading_zero = true;
+    ++layout.need;
+  }
+  return layout;
+}
+
+// Everything ahead of the integer digits: the marks, the fill, the sign, "$".
+void AppendLead(FieldText& out, const NumericField& field, const Layout& layout) {
+  if (field.overflowMark) out.Append('%');
+  if (layout.need > 0) out.Append('%');
+  if (layout.need < 0) {
+    out.Append(static_cast<std::size_t>(-layout.need), field.asteriskFill ? '*' : ' ');
+  }
+  if (layout.sign_position != 0) out.Append(layout.sign);
+  if (field.currency) out.Append('$');
+  if (layout.leading_zero) out.Append('0');
+}
+
+// Returns false when the number is more than kMaxOverflowWidth positions too
+// wide for the field.
+bool AppendFixedForm(FieldText& out, const DecimalDigits& unrounded, const NumericField& field) {
+  const int places = field.after > 0 ? field.after - 1 : 0;
+  DecimalDigits d = unrounded;
+  if (d.IntegerDigits() + places >= 0) d = RoundDigits(d, d.IntegerDigits() + places);
+  const int integer_digits = d.IsZero() ? 0 : d.IntegerDigits();
+  const int shown = std::max(integer_digits, 0);
+  const int commas = field.commas && shown > 0 ? (shown - 1) / kCommaGroup : 0;
+  const Layout layout = PlanLayout(field, d.sign, shown + commas, shown == 0);
+  if (layout.need > kMaxOverflowWidth) return false;
+
+  AppendLead(out, field, layout);
+  for (int i = 0; i < shown; ++i) {
+    if (field.commas && i > 0 && (shown - i) % kCommaGroup == 0) out.Append(',');
+    out.Append(Digit(d, i));
+  }
+  if (field.after > 0) {
+    out.Append('.');
+    for (int j = 0; j < places; ++j) out.Append(Digit(d, integer_digits + j));
+  }
+  if (field.trailingSign) out.Append(layout.sign);
+  return true;
+}
+
+void AppendExponent(FieldText& out, const NumericField& field, ItemKind kind, int exponent) {
+  const int magnitude = std::abs(exponent);
+  out.Append(kind == ItemKind::kDouble ? 'D' : 'E');
+  out.Append(exponent < 0 ? '-' : '+');
+  if (field.wideExponent) {
+    out.Append(static_cast<char>('0' + magnitude / 100 % 10));
+    out.Append(static_cast<char>('0' + magnitude / 10 % 10));
+  } else {
+    out.Append(magnitude >= kWideExponent ? '%' : static_cast<char>('0' + magnitude / 10));
+  }
+  out.Append(static_cast<char>('0' + magnitude % 10));
+}
+
+void AppendExponentForm(FieldText& out, const DecimalDigits& unrounded, ItemKind kind,
+                        const NumericField& field) {
+  const int places = std::max(field.after - 1, 0);
+  int mantissa_digits =
+      std::max(field.before - (field.currency ? 1 : 0) - (field.trailingSign ? 0 : 1), 0);
+  if (mantissa_digits == 0 && places == 0) mantissa_digits = 1;
+  const DecimalDigits d = RoundDigits(unrounded, mantissa_digits + places);
+  const bool zero = d.IsZero();
+  const int exponent = zero ? 0 : d.IntegerDigits() - mantissa_digits;
+  // Zero shows a single "0" before the point when the mantissa has digits.
+  const int shown = zero ? std::min(mantissa_digits, 1) : mantissa_digits;
+  const Layout layout = PlanLayout(field, d.sign, shown, shown == 0);
+
+  AppendLead(out, field, layout);
+  for (int i = 0; i < shown; ++i) out.Append(Digit(d, i));
+  if (field.after > 0) {
+    out.Append('.');
+    for (int j = 0; j < places; ++j) out.Append(Digit(d, mantissa_digits + j));
+  }
+  AppendExponent(out, field, kind, exponent);
+  if (field.trailingSign) out.Append(layout.sign);
+}
+
+void WriteText(std::string_view text, CharacterSink& out) {
+  for (char c : text) out.PutChar(static_cast<std::uint8_t>(c));
+}
+
+}  // namespace
+
+FieldText FormatField(double value, ItemKind kind, NumericField field) {
+  const DecimalDigits unrounded = DigitsOf(value, kind);
+  FieldText out;
+  if (!field.exponent) {
+    if (AppendFixedForm(out, unrounded, field)) return out;
+    out.Clear();
+    field.overflowMark = true;
+    field.exponent = true;
+  }
+  AppendExponentForm(out, unrounded, kind, field);
+  return out;
+}
+
+void FieldPattern::Begin(std::string_view pattern) {
+  if (pattern.size() > kMaxPatternLength) RaiseRunError(kIllegalFunctionCall);
+  std::copy(pattern.begin(), pattern.end(), text_.begin());
+  length_ = pattern.size();
+  remaining_ = length_;
+  pending_field_ = PendingField{};
+  field_used_ = false;
+}
+
+void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
+  if (pending_field_.kind == PendingField::Kind::kNone) {
+    if (length_ == 0) RaiseRunError(kIllegalFunctionCall);
+    field_used_ = false;
+    remaining_ = length_;
+    ScanToNextField(out);
+  }
+  const bool is_text = value.kind == ItemKind::kText;
+  const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
+  if (numeric_field == is_text) RaiseRunError(kTypeMismatch);
+
+  if (numeric_field) {
+    const double number = value.kind == ItemKind::kSingle   ? double{value.single}
+                          : value.kind == ItemKind::kDouble ? value.dbl
+                                                            : static_cast<double>(value.integer);
+    WriteText(FormatField(number, value.kind, pending_field_.numeric), out);
+  } else if (pending_field_.string.wholeString) {
+    WriteText(value.text, out);
+  } else {
+    const auto width = static_cast<std::size_t>(pending_field_.string.width);
+    WriteText(value.text.substr(0, width), out);
+    for (std::size_t i = value.text.size(); i < width; ++i) out.PutChar(' ');
+  }
+  pending_field_ = PendingField{};
+  field_used_ = true;
+  ScanToNextField(out);
+}
+
+// Writes literal text up to the next field and leaves that field pending, or
+// scans to the end of the pattern. Raises "Illegal function call" when a scan
+// from the start finds no field at all.
+void FieldPattern::ScanToNextField(CharacterSink& out) {
+  bool plus_pending = false;
+  auto flush_plus = [&] {
+    if (plus_pending) out.PutChar('+');
+    plus_pending = false;
+  };
+  while (remaining_ > 0) {
+    const std::size_t pos = length_ - remaining_;
+    const char c = text_[pos];
+    if (c == '#') return ReadNumericField(pos, std::exchange(plus_pending, false));
+    if (c == '!' || c == '&') {
+      flush_plus();
+      pending_field_.kind = PendingField::Kind::kString;
+      pending_field_.string = StringField{1, c == '&'};
+      remaining_ -= 1;
+      return;
+    }
+    if (remaining_ == 1) {
+      flush_plus();
+      out.PutChar(static_cast<std::uint8_t>(c));
+      remaining_ = 0;
+      break;
+    }
+    const char next = text_[pos + 1];
+    const bool starts_numeric = (c == '.' && next == '#') || (c == '$' && next == '$') ||
+                                (c == '*' && next == '*');
+    if (starts_numeric) return ReadNumericField(pos, std::exchange(plus_pending, false));
+    if (c == '+') {
+      flush_plus();
+      plus_pending = true;
+      remaining_ -= 1;
+      continue;
+    }
+    if (c == '\\' && TryStringField(pos, out, plus_pending)) return;
+    flush_plus();
+    if (c == '_') {
+      out.PutChar(static_cast<std::uint8_t>(next));
+      remaining_ -= 2;
+    } else {
+      out.PutChar(static_cast<std::uint8_t>(c));
+      remaining_ -= 1;
+    }
+  }
+  flush_plus();
+  if (!field_used_) RaiseRunError(kIllegalFunctionCall);
+}
+
+// A backslash, blanks and a second backslash make a string field.
+bool FieldPattern::TryStringField(std::size_t pos, CharacterSink& out, bool& plus_pending) {
+  std::size_t end = pos + 1;
+  while (end < length_ && text_[end] == ' ') ++end;
+  if (end >= length_ || text_[end] != '\\') return false;
+  if (plus_pending) out.PutChar('+');
+  plus_pending = false;
+  pending_field_.kind = PendingField::Kind::kString;
+  pending_field_.string = StringField{static_cast<int>(end - pos + 1), false};
+  remaining_ = length_ - (end + 1);
+  return true;
+}
+
+void FieldPattern::ReadNumericField(std::size_t pos, bool leading_plus) {
+  NumericField field;
+  field.plusSign = leading_plus;
+  field.before = leading_plus ? 1 : 0;
+  if (At(pos) == '*' && At(pos + 1) == '*') {
+    field.asteriskFill = true;
+    field.before += 2;
+    pos += 2;
+    if (At(pos) == '$') {
+      field.currency = true;
+      ++field.before;
+      ++pos;
+    }
+  } else if (At(pos) == '$') {
+    field.currency = true;
+    field.before += 2;
+    pos += 2;
+  }
+  for (; At(pos) == '#' || At(pos) == ','; ++pos) {
+    ++field.before;
+    if (At(pos) == ',') field.commas = true;
+  }
+  if (At(pos) == '.') {
+    field.after = 1;
+    for (++pos; At(pos) == '#'; ++pos) ++field.after;
+  }
+  if (At(pos) == '^' && At(pos + 1) == '^' && At(pos + 2) == '^' && At(pos + 3) == '^') {
+    field.exponent = true;
+    pos += 4;
+    if (At(pos) == '^') {
+      field.wideExponent = true;
+      ++pos;
+    }
+  }
+  if (!leading_plus && (At(pos) == '-' || At(pos) == '+')) {
+    field.trailingSign = true;
+    field.plusSign = At(pos) == '+';
+    ++pos;
+  }
+  if (field.before + field.after > kMaxFieldPositions) RaiseRunError(kIllegalFunctionCall);
+  pending_field_.kind = PendingField::Kind::kNumeric;
+  pending_field_.numeric = field;
+  remaining_ = length_ - pos;
+}
+
+void BeginFormattedPrint(FieldPattern& pattern, std::string_view text) { pattern.Begin(text); }
+
+void WriteFormattedItem(FieldPattern& pattern, const PrintValue& value, CharacterSink& out) {
+  pattern.WriteItem(value, out);
+}
+
+}  // namespace digipat

@@ -1,0 +1,79 @@
+#include "print/print_statement.hpp"
+
+#include "print/free_format.hpp"
+
+namespace digipat {
+
+NumberItemText FreeItemText(const PrintValue& value) {
+  NumberItemText text;
+  switch (value.kind) {
+    case ItemKind::kSingle:
+      text.Append(FormatFree(double{value.single}, ItemKind::kSingle).view());
+      break;
+    case ItemKind::kDouble:
+      text.Append(FormatFree(value.dbl, ItemKind::kDouble).view());
+      break;
+    default: {
+      const DecimalDigits d = IntegerDigits(value.integer);
+      text.Append(d.sign);
+      text.Append(d.Digits());
+      break;
+    }
+  }
+  text.Append(' ');
+  return text;
+}
+
+void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
+  digipat::BeginFormattedPrint(pattern_, pattern);
+  formatted_ = true;
+}
+
+void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
+  if (formatted_) {
+    WriteFormattedItem(pattern_, value, target_);
+  } else if (value.kind == ItemKind::kText) {
+    WriteFitting(value.text);
+  } else {
+    WriteFitting(FreeItemText(value).view());
+  }
+  switch (separator) {
+    case PrintSeparator::kSemicolon:
+      break;
+    case PrintSeparator::kComma:
+      MoveToNextZone();
+      break;
+    case PrintSeparator::kLineEnd:
+      target_.NewLine();
+      EndPrintStatement();
+      break;
+  }
+}
+
+void PrintStatement::WriteFitting(std::string_view text) {
+  if (text.empty()) return;
+  const int used = target_.CursorColumn() - 1;
+  const int left = target_.ScreenWidth() - used;
+  const bool fits = text.size() <= kMaxFittingItemLength && text.size() <= static_cast<std::size_t>(left);
+  if (fits) {
+    target_.PutString(text);
+    return;
+  }
+  if (used != 0) target_.NewLine();
+  for (char c : text) target_.PutChar(static_cast<std::uint8_t>(c));
+}
+
+// A cursor at the start of a zone moves a whole zone on; without room for the
+// next zone and a full one after it, the line ends instead.
+void PrintStatement::MoveToNextZone() {
+  const int used = target_.CursorColumn() - 1;
+  const int left = target_.ScreenWidth() - used;
+  const int blanks = kPrintZoneWidth - used % kPrintZoneWidth;
+  if (left >= blanks + kPrintZoneWidth) {
+    for (int i = 0; i < blanks; ++i) target_.PutChar(' ');
+  } else if (used != 0) {
+    target_.NewLine();
+  }
+}
+
+}  // namespace digipat

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <string_view>
+
+#include "console/console_host.hpp"
+#include "print/fixed_text.hpp"
+#include "print/formatted_field.hpp"
+#include "print/print_value.hpp"
+
+namespace digipat {
+
+constexpr int kPrintZoneWidth = 14;
+constexpr std::size_t kMaxFittingItemLength = 255;  // longer items never fit
+
+// The free text of a number item, its trailing blank included: at most a
+// free-format text and one blank, or "-2147483648 ".
+constexpr std::size_t kMaxNumberItemLength = 32;
+using NumberItemText = FixedText<kMaxNumberItemLength>;
+
+// The text of a number item in free format: a Single or Double in free format,
+// an integer as its sign character and digits, then one blank. 5 gives " 5 ",
+// -2 gives "-2 ".
+NumberItemText FreeItemText(const PrintValue& value);
+
+// The state of one print statement and its items, written to a PrintTarget.
+// A statement is a series of PrintItem calls, optionally with one
+// BeginFormattedPrint among them, closed by an item with kLineEnd or by
+// EndPrintStatement.
+class PrintStatement {
+ public:
+  explicit PrintStatement(PrintTarget& target) : target_(target) {}
+
+  // Writes the item (in free format with the fit test, or through the next
+  // pattern field in formatted mode) and carries out its separator. In
+  // formatted mode raises "Illegal function call" or "Type mismatch" as the
+  // pattern rules say, leaving what was written on the screen.
+  void PrintItem(const PrintValue& value, PrintSeparator separator);
+  // From here on every item of the statement goes through `pattern`.
+  void BeginFormattedPrint(std::string_view pattern);
+  // Ends a statement whose last item had kSemicolon or kComma: writes nothing
+  // and leaves formatted mode.
+  void EndPrintStatement() { formatted_ = false; }
+
+  bool formatted() const { return formatted_; }
+
+ private:
+  void WriteFitting(std::string_view text);
+  void MoveToNextZone();
+
+  PrintTarget& target_;
+  bool formatted_ = false;
+  FieldPattern pattern_;
+};
+
+}  // namespace digipat

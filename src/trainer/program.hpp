@@ -1,0 +1,19 @@
+#pragma once
+
+#include "console/console_host.hpp"
+#include "runtime/key_events.hpp"
+
+namespace digipat {
+
+// Exit statuses of a run.
+constexpr int kExitNormal = 0;
+constexpr int kExitRunError = 1;
+constexpr int kExitInterrupted = 130;  // 128 plus the interrupt signal's number
+
+// Runs the whole program on the given console, from the first clear to the
+// last screen, including the ending (report, "*Break*", the key wait).
+// Returns the exit status. Every way out returns here, so the caller can put
+// the terminal back.
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer);
+
+}  // namespace digipat

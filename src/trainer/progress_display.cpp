@@ -1,0 +1,46 @@
+#include "trainer/progress_display.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr std::string_view kNeuronLabel = "Neuron # ";
+constexpr std::string_view kActivationLabel = " actual = ";
+constexpr std::string_view kActivationPattern = ".####";
+constexpr std::string_view kTargetLabel = "target = ";
+constexpr std::string_view kPassLabel = "Pass number ";
+constexpr std::string_view kGlyphLabel = "Character number ";
+
+}  // namespace
+
+ProgressDisplay::ProgressDisplay(Screen& screen, PrintTarget& output)
+    : screen_(screen), print_(output) {}
+
+void ProgressDisplay::ClearForPresentation() { screen_.ClearScreen(); }
+
+void ProgressDisplay::SaveCursorRow() { SavedRow = StoreSingle(screen_.CursorRow()); }
+
+void ProgressDisplay::ShowNeuronLine(const TrainerState& state) {
+  print_.PrintItem(PrintValue::Text(kNeuronLabel), PrintSeparator::kSemicolon);
+  print_.PrintItem(PrintValue::Single(state.J), PrintSeparator::kSemicolon);
+  print_.PrintItem(PrintValue::Text(kActivationLabel), PrintSeparator::kSemicolon);
+  print_.BeginFormattedPrint(kActivationPattern);
+  print_.PrintItem(PrintValue::Single(state.OutputOut(state.J)), PrintSeparator::kSemicolon);
+  print_.EndPrintStatement();
+
+  screen_.MoveCursor(SingleToInt16(SavedRow), kTargetColumn);
+
+  print_.PrintItem(PrintValue::Text(kTargetLabel), PrintSeparator::kSemicolon);
+  const Single target = state.Targets(state.CharacterNumber, state.J);
+  print_.PrintItem(PrintValue::Single(target), PrintSeparator::kLineEnd);
+}
+
+void ProgressDisplay::ShowPassLine(const TrainerState& state) {
+  print_.PrintItem(PrintValue::Text(""), PrintSeparator::kLineEnd);
+
+  print_.PrintItem(PrintValue::Text(kPassLabel), PrintSeparator::kSemicolon);
+  print_.PrintItem(PrintValue::Single(state.PassNumber), PrintSeparator::kComma);
+  print_.PrintItem(PrintValue::Text(kGlyphLabel), PrintSeparator::kSemicolon);
+  print_.PrintItem(PrintValue::Single(state.CharacterNumber), PrintSeparator::kLineEnd);
+}
+
+}  // namespace digipat

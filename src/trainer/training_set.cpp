@@ -1,0 +1,92 @@
+#include "trainer/training_set.hpp"
+
+#include <array>
+
+#include "console/number_reader.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr auto kTrainingData = std::to_array<std::string_view>({
+    "    0, 1, 0, 0  ", "    1, 1, 0, 0  ", "    0, 1, 0, 0", "    0, 1, 0, 0", "    1, 1, 1, 0",
+    "    \"1\"         ",
+    "    0, 1, 1, 0", "    1, 0, 0, 1", "    0, 0, 1, 0", "    0, 1, 0, 0", "    1, 1, 1, 1",
+    "    \"2\"",
+    "    1, 1, 1, 0", "    0, 0, 0, 1", "    0, 1, 1, 0", "    0, 0, 0, 1", "    1, 1, 1, 0",
+    "    \"3\"",
+    "    1, 0, 0, 0", "    1, 0, 1, 0", "    1, 1, 1, 1", "    0, 0, 1, 0", "    0, 0, 1, 0",
+    "    \"4\"",
+    "    1, 1, 1, 1", "    1, 0, 0, 0", "    1, 1, 1, 0", "    0, 0, 0, 1", "    1, 1, 1, 0",
+    "    \"5\"",
+    "    0, 1, 1, 1", "    1, 0, 0, 0", "    1, 1, 1, 0", "    1, 0, 0, 1", "    0, 1, 1, 0",
+    "    \"6\"",
+    "    1, 1, 1, 1", "    1, 0, 0, 1", "    0, 0, 1, 0", "    0, 1, 0, 0", "    0, 1, 0, 0",
+    "    \"7\"",
+    "    0, 1, 1, 0", "    1, 0, 0, 1", "    0, 1, 1, 0", "    1, 0, 0, 1", "    0, 1, 1, 0",
+    "    \"8\"",
+    "    0, 1, 1, 0", "    1, 0, 0, 1", "    0, 1, 1, 1", "    0, 0, 0, 1", "    1, 1, 1, 0",
+    "    \"9\"",
+    "    0, 1, 1, 0", "    1, 0, 0, 1", "    1, 0, 0, 1", "    1, 0, 0, 1", "    0, 1, 1, 0",
+    "    \"0\"",
+});
+static_assert(kTrainingData.size() == 60);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+}  // namespace
+
+std::span<const std::string_view> TrainingData() { return kTrainingData; }
+
+void DataReader::SkipBlanks() {
+  while (!AtEnd() && pos_ < Line().size() && IsBlank(Line()[pos_])) ++pos_;
+}
+
+void DataReader::BeginItem() {
+  SkipBlanks();
+  if (AtEnd()) RaiseRunError(kOutOfData);
+}
+
+// After an item: a comma stays on the line, the end of a line moves to the
+// next one, anything else is a syntax error.
+void DataReader::EndItem() {
+  SkipBlanks();
+  if (pos_ >= Line().size()) {
+    ++line_;
+    pos_ = 0;
+    return;
+  }
+  if (Line()[pos_] != ',') RaiseRunError(kSyntaxError);
+  ++pos_;
+}
+
+Single DataReader::ReadSingle() {
+  BeginItem();
+  const ParsedNumber parsed = ParseNumber(Line(), pos_, NumberType::kSingle);
+  pos_ = parsed.end;
+  EndItem();
+  return parsed.value.single;
+}
+
+std::string DataReader::ReadString() {
+  BeginItem();
+  const std::string_view line = Line();
+  std::string item;
+  if (pos_ < line.size() && line[pos_] == '"') {
+    const std::size_t close = line.find('"', pos_ + 1);
+    const std::size_t stop = close == std::string_view::npos ? line.size() : close;
+    item = line.substr(pos_ + 1, stop - pos_ - 1);
+    pos_ = close == std::string_view::npos ? line.size() : close + 1;
+  } else {
+    const std::size_t comma = line.find(',', pos_);
+    const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
+    std::string_view text = line.substr(pos_, stop - pos_);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    item = text;
+    pos_ = stop;
+  }
+  EndItem();
+  return item;
+}
+
+}  // namespace digipat

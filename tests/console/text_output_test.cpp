@@ -1,0 +1,173 @@
+#include "console/text_output.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_host.hpp"
+#include "console/screen.hpp"
+#include "runtime/error_code.hpp"
+#include "runtime/key_events.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+namespace {
+
+// Keeps every byte it is given; can be told to refuse writes.
+class RecordingPrinter : public PrinterDevice {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    if (fail_) return false;
+    bytes_.append(bytes.begin(), bytes.end());
+    return true;
+  }
+  void Fail() { fail_ = true; }
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  std::string bytes_;
+  bool fail_ = false;
+};
+
+class NoWait : public EventWaiter {
+ public:
+  void WaitForKeyEvent() override {}
+};
+
+class TextOutputTest : public ::testing::Test {
+ protected:
+  TextOutputTest() { screen_.ClearScreen(); }
+
+  void PrinterEchoOn() {
+    events_.PostPrinterKey();
+    NoWait waiter;
+    events_.Poll(waiter);
+    ASSERT_TRUE(events_.PrinterEcho());
+  }
+  void Redirect() { host_.SetStdoutIsConsole(false); }
+
+  MemoryHost host_;
+  Screen screen_{host_};
+  KeyEvents events_;
+  RecordingPrinter printer_;
+  TextOutput output_{screen_, host_, events_, &printer_};
+};
+
+TEST_F(TextOutputTest, ConsoleOutputGoesToTheScreen) {
+  output_.PutString("neuron");
+  output_.PutChar('1');
+  output_.NewLine();
+  output_.PutString("x");
+  EXPECT_EQ(host_.RowText(1).substr(0, 8), "neuron1 ");
+  EXPECT_EQ(host_.CharAt(2, 1), 'x');
+  EXPECT_EQ(output_.CursorColumn(), 2);
+  EXPECT_EQ(output_.ScreenWidth(), 80);
+  EXPECT_TRUE(host_.StdoutBytes().empty());
+  EXPECT_TRUE(printer_.Bytes().empty());
+}
+
+TEST_F(TextOutputTest, RedirectedOutputWritesBytesAndLeavesTheScreen) {
+  Redirect();
+  const int writes = host_.CellWrites() + host_.RunWrites();
+  output_.PutString("AB\rC\nD\tE\a");
+  output_.PutChar(12);
+  output_.NewLine();
+  EXPECT_EQ(host_.StdoutText(), "AB\r\nC\r\nD\tE\a\f\r\n");
+  EXPECT_EQ(host_.CellWrites() + host_.RunWrites(), writes);
+  EXPECT_EQ(screen_.CursorColumn(), 1);
+}
+
+TEST_F(TextOutputTest, RedirectedColumnCount) {
+  struct Case {
+    std::string text;
+    int column;
+  };
+  const Case cases[] = {
+      {"", 1},          {"abc", 4},         {"\t", 9},
+      {"1234567\t", 9}, {"12345678\t", 17}, {"abc\r", 1},
+      {"abc\n", 1},     {"abc\v", 1},       {"abc\f", 1},
+      {"ab\a", 4},      {"\x1c\x1d", 3},    {std::string(85, 'x'), 86},
+      {"ab\rcd", 3},    {"a\tb\t", 17},
+  };
+  for (const Case& c : cases) {
+    MemoryHost host;
+    host.SetStdoutIsConsole(false);
+    Screen screen(host);
+    TextOutput output(screen, host, events_, nullptr);
+    output.PutString(c.text);
+    EXPECT_EQ(output.CursorColumn(), c.column) << c.text;
+  }
+}
+
+TEST_F(TextOutputTest, LongRedirectedTextArrivesWhole) {
+  Redirect();
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += "ab\r";
+  output_.PutString(text);
+  std::string expected;
+  for (int i = 0; i < 300; ++i) expected += "ab\r\n";
+  EXPECT_EQ(host_.StdoutText(), expected);
+}
+
+TEST_F(TextOutputTest, PrinterEchoCopiesScreenOutput) {
+  PrinterEchoOn();
+  output_.PutString("Pass 12");
+  output_.NewLine();
+  output_.PutChar(10);
+  output_.PutChar(9);
+  EXPECT_EQ(printer_.Bytes(), "Pass 12\r\n\n\t");
+  EXPECT_EQ(host_.RowText(1).substr(0, 7), "Pass 12");
+}
+
+TEST_F(TextOutputTest, NoEchoWhileTheFlagIsOff) {
+  output_.PutString("text\r");
+  EXPECT_TRUE(printer_.Bytes().empty());
+}
+
+TEST_F(TextOutputTest, FailedPrinterWriteIsADeviceError) {
+  PrinterEchoOn();
+  printer_.Fail();
+  ErrorCode code = 0;
+  try {
+    output_.PutChar('x');
+  } catch (const RunError& error) {
+    code = error.code();
+  }
+  EXPECT_EQ(code, kDeviceIoError);
+  EXPECT_EQ(host_.CharAt(1, 1), 'x');
+}
+
+TEST_F(TextOutputTest, RedirectedOutputIsNotEchoed) {
+  Redirect();
+  PrinterEchoOn();
+  output_.PutString("prompt? ");
+  EXPECT_TRUE(printer_.Bytes().empty());
+}
+
+TEST_F(TextOutputTest, AcceptedLineWhileRedirected) {
+  Redirect();
+  PrinterEchoOn();
+  output_.PutString("? ");
+  output_.EchoAcceptedLine("42");
+  EXPECT_EQ(host_.StdoutText(), "? 42");
+  EXPECT_EQ(output_.CursorColumn(), 5);
+  EXPECT_EQ(printer_.Bytes(), "42\r\n");
+}
+
+TEST_F(TextOutputTest, AcceptedLineOnTheConsoleGoesOnlyToThePrinter) {
+  PrinterEchoOn();
+  output_.EchoAcceptedLine("42");
+  output_.NewLine();
+  EXPECT_TRUE(host_.StdoutBytes().empty());
+  EXPECT_EQ(printer_.Bytes(), "42\r\n");
+}
+
+TEST_F(TextOutputTest, AcceptedLineWithoutEchoOnTheConsoleWritesNothing) {
+  output_.EchoAcceptedLine("42");
+  EXPECT_TRUE(host_.StdoutBytes().empty());
+  EXPECT_TRUE(printer_.Bytes().empty());
+}
+
+}  // namespace
+}  // namespace digipat

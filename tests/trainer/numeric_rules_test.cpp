@@ -1,0 +1,106 @@
+#include "trainer/numeric_rules.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace digipat {
+namespace {
+
+std::optional<ErrorCode> ErrorOf(auto&& operation) {
+  try {
+    operation();
+  } catch (const RunError& error) {
+    return error.code();
+  }
+  return std::nullopt;
+}
+
+TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
+  const struct {
+    Single value;
+    int upper;
+    int index;
+    std::optional<ErrorCode> error;
+  } cases[] = {
+      {2.5F, 21, 2, {}},
+      {3.5F, 21, 4, {}},
+      {21.4F, 21, 21, {}},
+      {-0.5F, 21, 0, {}},
+      {0.0F, 10, 0, {}},
+      {10.0F, 10, 10, {}},
+      {21.5F, 21, 0, kSubscriptOutOfRange},  // rounds to 22
+      {-1.0F, 21, 0, kSubscriptOutOfRange},
+      {32767.0F, 21, 0, kSubscriptOutOfRange},
+      {32768.0F, 21, 0, kOverflow},
+      {-32769.0F, 21, 0, kOverflow},
+      {1e30F, 21, 0, kOverflow},
+      {std::numeric_limits<Single>::quiet_NaN(), 21, 0, kOverflow},
+  };
+  for (const auto& c : cases) {
+    int index = -1;
+    const auto error = ErrorOf([&] { index = Subscript(c.value, c.upper); });
+    EXPECT_EQ(error, c.error) << c.value;
+    if (!c.error) {
+      EXPECT_EQ(index, c.index) << c.value;
+    }
+  }
+}
+
+TEST(NumericRules, StoreRoundsOnceAndOverflowsBeyondSingle) {
+  EXPECT_EQ(StoreSingle(1.0L / 3.0L), 1.0F / 3.0F);
+  // Halfway between 1 and the next Single: ties to even.
+  EXPECT_EQ(StoreSingle(1.0L + std::ldexp(1.0L, -24)), 1.0F);
+  const Single subnormal = StoreSingle(1e-40L);
+  EXPECT_GT(subnormal, 0.0F);
+  EXPECT_LT(subnormal, std::numeric_limits<Single>::min());
+  EXPECT_EQ(StoreSingle(1e-50L), 0.0F);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(1e39L); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(-1e39L); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(std::numeric_limits<Extended>::infinity()); }), kOverflow);
+  EXPECT_EQ(StoreSingle(std::numeric_limits<Single>::max()), std::numeric_limits<Single>::max());
+}
+
+TEST(NumericRules, ExpKeepsTheExtendedLimits) {
+  EXPECT_EQ(ExpExtended(0.0L), 1.0L);
+  EXPECT_NEAR(static_cast<double>(ExpExtended(1.0L)), 2.718281828459045, 1e-15);
+  // Beyond the extended range but below the error limit: infinity, no error.
+  EXPECT_TRUE(std::isinf(ExpExtended(11357.0L)));
+  EXPECT_TRUE(std::isinf(ExpExtended(22712.0L)));
+  EXPECT_EQ(ErrorOf([] { ExpExtended(22713.0L); }), kOverflow);
+  EXPECT_EQ(ExpExtended(-22713.0L), 0.0L);
+  // The logistic of a net input in the infinite range is exactly 0.
+  EXPECT_EQ(StoreSingle(1.0L / (ExpExtended(15000.0L) + 1.0L)), 0.0F);
+}
+
+TEST(NumericRules, LogisticOutputsAtTheEdges) {
+  auto logistic = [](Extended sum) { return StoreSingle(1.0L / (ExpExtended(sum * -1.0L) + 1.0L)); };
+  EXPECT_EQ(logistic(0.0L), 0.5F);
+  EXPECT_EQ(logistic(17.4L), 1.0F);
+  EXPECT_LT(logistic(17.2L), 1.0F);
+  EXPECT_EQ(logistic(-104.0L), 0.0F);
+  EXPECT_GT(logistic(-103.0L), 0.0F);
+}
+
+TEST(NumericRules, IntegerStepAndCounters) {
+  EXPECT_EQ(SubtractInt16(49, 48), 1);
+  EXPECT_EQ(SubtractInt16(0, 48), -48);
+  EXPECT_EQ(ErrorOf([] { SubtractInt16(-32768, 1); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { SubtractInt16(32767, -1); }), kOverflow);
+  EXPECT_EQ(SingleToInt16(-32768.5F), -32768);
+  EXPECT_EQ(ErrorOf([] { SingleToInt16(32767.5F); }), kOverflow);
+
+  Single counter = 1;
+  int runs = 0;
+  do {
+    ++runs;
+    counter = NextCount(counter);
+  } while (counter <= 21);
+  EXPECT_EQ(runs, 21);
+  EXPECT_EQ(counter, 22.0F);
+}
+
+}  // namespace
+}  // namespace digipat
