@@ -1,0 +1,18 @@
+#include "random/seed_prompt.hpp"
+
+#include <array>
+#include <variant>
+
+#include "console/line_input.hpp"
+#include "runtime/message_table.hpp"
+
+namespace digipat {
+
+void SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generator) {
+  output.PutString(MessageText(kSeedQuestionText));
+  constexpr std::array kItems{InputItemType::kInt16};
+  const auto values = LineInput(output, editor, "", LineInputFlags{}, kItems);
+  generator.ReseedFromInteger(std::get<NumberValue>(values.front()).int16);
+}
+
+}  // namespace digipat

@@ -1,0 +1,101 @@
+#include "trainer/program.hpp"
+
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "console/exit_sequence.hpp"
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
+#include "console/text_output.hpp"
+#include "random/random_generator.hpp"
+#include "random/seed_prompt.hpp"
+#include "runtime/line_hook.hpp"
+#include "runtime/run_error.hpp"
+#include "trainer/program_lines.hpp"
+#include "trainer/progress_display.hpp"
+#include "trainer/trainer.hpp"
+#include "trainer/training_set.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr std::uint16_t kFirstDataLine = 5010;
+
+// Everything one run holds, for the whole run.
+struct Run {
+  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer)
+      : screen(host),
+        output(screen, host, events, printer),
+        editor(screen, host, events, waiter),
+        hook(events, waiter),
+        trainer(state, generator, hook),
+        display(screen, output) {}
+
+  Screen screen;
+  TextOutput output;
+  LineEditor editor;
+  LineHook hook;
+  RandomGenerator generator;
+  TrainerState state;
+  Trainer trainer;
+  ProgressDisplay display;
+};
+
+// The main routine: lines 100 to 5200 in order.
+void ProgramSequence(Run& run) {
+  for (std::uint16_t line : {100, 125, 150, 250, 300, 325}) run.hook(line);
+  run.hook(345);
+  run.screen.ClearScreen();
+  run.hook(350);
+  SeedPrompt(run.output, run.editor, run.generator);
+  run.hook(399);
+  run.screen.ClearScreen();
+  run.trainer.FillWeights();
+  DataReader reader(TrainingData());
+  run.trainer.LoadTrainingSet(reader);
+  run.trainer.TrainNetwork(run.display);
+  // Control passes through the data lines, which run only their hooks.
+  for (const LineTableEntry& entry : ProgramLineTable()) {
+    if (entry.line_number >= kFirstDataLine) run.hook(entry.line_number);
+  }
+}
+
+std::optional<ReportLocation> FailureLocation(const LineHook& hook) {
+  if (hook.CurrentLine() == 0) return std::nullopt;
+  const std::uint16_t position = FailurePositionInLine(hook.CurrentLine());
+  const auto line = FindReportLine(ProgramLineTable(), position);
+  if (!line) return std::nullopt;
+  return ReportLocation{*line, kModuleNameField, kModuleSegment, position};
+}
+
+int ExitStatus(ErrorCode reason) {
+  if (reason == 0) return kExitNormal;
+  if (reason == kInterruption) return kExitInterrupted;
+  return kExitRunError;
+}
+
+}  // namespace
+
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer) {
+  std::unique_ptr<Run> run;
+  ErrorCode reason = 0;
+  try {
+    run = std::make_unique<Run>(host, events, waiter, printer);
+  } catch (const std::bad_alloc&) {
+    host.WriteStderr("Out of memory\n");
+    return kExitRunError;
+  }
+  try {
+    ProgramSequence(*run);
+  } catch (const RunError& error) {
+    reason = error.code();
+  } catch (const std::bad_alloc&) {
+    reason = kOutOfMemory;
+  }
+  const auto location = reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
+  ExitSequence(reason, location, run->screen, host, events);
+  return ExitStatus(reason);
+}
+
+}  // namespace digipat

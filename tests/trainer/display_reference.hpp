@@ -1,0 +1,62 @@
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace digipat::testing {
+
+// One presentation of the seed-0 run as the display shows it.
+struct DisplayedPresentation {
+  int pass = 0;
+  int glyph = 0;
+  std::vector<std::string> fields;  // the ten ".####" field texts
+};
+
+inline std::vector<DisplayedPresentation> LoadDisplayReference() {
+  std::ifstream in(std::string(DIGIPAT_TEST_DATA_DIR) + "/seed0-display.txt");
+  std::vector<DisplayedPresentation> presentations;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream items(line);
+    DisplayedPresentation p;
+    items >> p.pass >> p.glyph;
+    for (std::string field; items >> field;) p.fields.push_back(field);
+    presentations.push_back(p);
+  }
+  return presentations;
+}
+
+// The free-format text of a whole number with its trailing blank: " 7 ".
+inline std::string NumberItem(int n) { return " " + std::to_string(n) + " "; }
+
+// A neuron row as the screen shows it: the field is followed by blanks up to
+// column 29, and "target = " starts in column 30 (over the field's seventh
+// character for unit 10).
+inline std::string NeuronRow(int unit, const std::string& field, bool target) {
+  std::string row = "Neuron # " + NumberItem(unit) + " actual = " + field;
+  row.resize(29, ' ');
+  row += "target = " + NumberItem(target ? 1 : 0);
+  return row;
+}
+
+// The same line as the redirected stream has it: the cursor move writes
+// nothing, so "target = " follows the field directly.
+inline std::string NeuronStreamLine(int unit, const std::string& field, bool target) {
+  return "Neuron # " + NumberItem(unit) + " actual = " + field + "target = " +
+         NumberItem(target ? 1 : 0);
+}
+
+inline std::string PassLine(int pass, int glyph) {
+  std::string line = "Pass number " + NumberItem(pass);
+  line.resize(28, ' ');  // the comma moves to the zone at column 29
+  return line + "Character number " + NumberItem(glyph);
+}
+
+inline std::string Padded(std::string row, std::size_t width = 80) {
+  row.resize(width, ' ');
+  return row;
+}
+
+}  // namespace digipat::testing

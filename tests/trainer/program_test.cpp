@@ -1,0 +1,123 @@
+#include "trainer/program.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/memory_host.hpp"
+#include "display_reference.hpp"
+#include "trainer_fixture.hpp"
+
+namespace digipat {
+namespace {
+
+using testing::LoadDisplayReference;
+using testing::Padded;
+
+struct ProgramRun {
+  MemoryHost host;
+  KeyEvents events;
+  testing::NoWait waiter;
+  int Run() { return RunProgram(host, events, waiter, nullptr); }
+};
+
+TEST(Program, SeedZeroOnTheConsoleEndsWithTheLastScreen) {
+  ProgramRun run;
+  run.host.PushText("0\r");
+  EXPECT_EQ(run.Run(), kExitNormal);
+
+  const auto reference = LoadDisplayReference();
+  ASSERT_EQ(reference.size(), 10'000U);
+  const auto& last = reference.back();
+  for (int unit = 1; unit <= 10; ++unit) {
+    EXPECT_EQ(run.host.RowText(unit),
+              Padded(testing::NeuronRow(unit, last.fields[unit - 1], unit == 10)))
+        << "row " << unit;
+  }
+  EXPECT_EQ(run.host.RowText(11), Padded(""));
+  EXPECT_EQ(run.host.RowText(12), Padded("Pass number  1000           Character number  10 "));
+  for (int row = 13; row <= 25; ++row) EXPECT_EQ(run.host.RowText(row), Padded("")) << row;
+  // A normal end writes nothing and waits for no key.
+  EXPECT_TRUE(run.host.StderrText().empty());
+  EXPECT_EQ(run.host.CursorPlace().row, 13);
+  EXPECT_EQ(run.host.CursorPlace().column, 1);
+}
+
+TEST(Program, RedirectedRunWritesTheWholeByteStream) {
+  ProgramRun run;
+  run.host.SetStdinIsConsole(false);
+  run.host.SetStdoutIsConsole(false);
+  run.host.SetHasConsole(false);
+  run.host.PushText("0\n");
+  EXPECT_EQ(run.Run(), kExitNormal);
+
+  std::string expected = "Random-number seed (-32768 to 32767)? 0\r\n";
+  for (const auto& p : LoadDisplayReference()) {
+    for (int unit = 1; unit <= 10; ++unit) {
+      expected += testing::NeuronStreamLine(unit, p.fields[unit - 1], unit == p.glyph) + "\r\n";
+    }
+    expected += "\r\n" + testing::PassLine(p.pass, p.glyph) + "\r\n";
+  }
+  const std::string actual = run.host.StdoutText();
+  ASSERT_EQ(actual.size(), expected.size());
+  EXPECT_TRUE(actual == expected) << "the streams differ at byte "
+                                  << std::mismatch(actual.begin(), actual.end(), expected.begin())
+                                             .first -
+                                         actual.begin();
+  EXPECT_EQ(actual.substr(41, 41), "Neuron #  1  actual = .9157target =  1 \r\n");
+  EXPECT_TRUE(run.host.StderrText().empty());
+}
+
+TEST(Program, RedirectedAnswersAreAskedAgain) {
+  ProgramRun run;
+  run.host.SetStdinIsConsole(false);
+  run.host.SetStdoutIsConsole(false);
+  run.host.SetHasConsole(false);
+  run.host.PushText("abc\n40000\n7\n");
+  EXPECT_EQ(run.Run(), kExitNormal);
+  const std::string prompt =
+      "Random-number seed (-32768 to 32767)? abc\r\n\r\nRedo from start\r\n"
+      "? 40000\r\n\r\nOverflow\r\nRedo from start\r\n? 7\r\n";
+  EXPECT_EQ(run.host.StdoutText().substr(0, prompt.size()), prompt);
+}
+
+TEST(Program, EndOfRedirectedInputIsReportedForLine350) {
+  ProgramRun run;
+  run.host.SetStdinIsConsole(false);
+  run.host.SetStdoutIsConsole(false);
+  run.host.SetHasConsole(false);
+  EXPECT_EQ(run.Run(), kExitRunError);
+  const std::string& report = run.host.StderrText();
+  EXPECT_EQ(report.rfind("Input past end of file in line 350 of module DIGIPAT  at address 1000:", 0),
+            0U)
+      << report;
+  EXPECT_EQ(report.back(), '\n');
+  EXPECT_EQ(run.host.StdoutText(), "Random-number seed (-32768 to 32767)? ");
+}
+
+TEST(Program, CtrlCAtThePromptBreaksAndWaitsForAKey) {
+  ProgramRun run;
+  run.host.PushText("12");
+  run.host.PushKey(Key::Character(3));
+  run.host.PushDiscardMark();
+  run.host.PushText("x");
+  EXPECT_EQ(run.Run(), kExitInterrupted);
+  EXPECT_EQ(run.host.RowText(1), Padded("Random-number seed (-32768 to 32767)? 12*Break*"));
+  EXPECT_EQ(run.host.RowText(2), Padded("Hit any key to return to system"));
+  EXPECT_EQ(run.host.KeysLeft(), 0U);
+  EXPECT_EQ(run.host.CursorPlace().row, 3);
+}
+
+TEST(Program, BreakWithRedirectedOutputDoesNotWait) {
+  ProgramRun run;
+  run.host.SetStdoutIsConsole(false);
+  run.host.PushKey(Key::Character(3));
+  run.host.PushDiscardMark();
+  run.host.PushText("x");
+  EXPECT_EQ(run.Run(), kExitInterrupted);
+  EXPECT_EQ(run.host.KeysLeft(), 1U);
+  EXPECT_EQ(run.host.RowText(1).substr(0, 7), "*Break*");
+}
+
+}  // namespace
+}  // namespace digipat
