@@ -72,7 +72,7 @@ std::string LineEditor::ReadLine() {
       continue;
     }
     EnterPendingKeys();
-    
+    if (SwitchesInsertOff(action)) insert_mode_ = false;
     if (Perform(action)) {
       drop_line_feed_ = !host_.StdinIsConsole() && key.kind == Key::Kind::kCharacter &&
                         key.code == kCarriageReturn;
@@ -261,7 +261,8 @@ bool LineEditor::Perform(EditAction action) {
       StopWithBreak();
       break;
     case EditAction::kBreak:
-      BreakStop();
+      BreakStop();  // does not return
+      break;
     case EditAction::kBeep:
       screen_.Beep();
       break;

@@ -258,6 +258,14 @@ TEST_F(LineEditorTest, CursorAfterTheLastColumnStandsAtTheNextRow) {
   EXPECT_EQ(places[13].column, 1);
 }
 
+TEST_F(LineEditorTest, EditingWhileTheLineEndsInTheLastColumn) {
+  screen_.PutString(std::string(70, '.'));
+  Push(Script({"0123456789", kHome, kDelete, "X", kInsert, "Y", kEnter}));
+  EXPECT_EQ(editor_.ReadLine(), "XY23456789");
+  EXPECT_EQ(Row(1), std::string(70, '.') + "XY23456789");
+  EXPECT_EQ(Row(2), "");
+}
+
 TEST_F(LineEditorTest, DeletingAcrossARowEndPullsTheNextRowBack) {
   screen_.PutString(std::string(78, '.'));
   Push(Script({"abcdef", kHome, kDelete, kEnter}));
