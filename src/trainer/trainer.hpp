@@ -45,6 +45,8 @@ class Trainer {
   void LoadTrainingSet(DataReader& reader);
   // Lines 900 to 3700: 1000 passes over the ten glyphs.
   void TrainNetwork(DisplayPoints& display);
+  // One presentation of glyph CharacterNumber (lines 1100 to 3500).
+  void Presentation(DisplayPoints& display);
 
  private:
   template <typename Body>
@@ -53,7 +55,6 @@ class Trainer {
 
   void LoadGlyph(DataReader& reader);
   void ApplyLabelRule();
-  void Presentation(DisplayPoints& display);
   void HiddenLayer();
   void OutputLayer(DisplayPoints& display);
   void ChangeOutputWeights();

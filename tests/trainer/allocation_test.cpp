@@ -2,10 +2,15 @@
 // stretch of the run allocates nothing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
+#include "console/memory_host.hpp"
+#include "console/screen.hpp"
+#include "console/text_output.hpp"
+#include "trainer/progress_display.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer_fixture.hpp"
 
@@ -13,8 +18,33 @@ namespace {
 std::atomic<long> allocation_count{0};
 }
 
-void* operator new(std::size_t size) {
+#if !defined(__SANITIZE_ADDRESS__)
+// Without a sanitizer (which takes malloc over itself) the C allocation
+// functions are counted as well, through glibc's own entry points.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* p, std::size_t size);
+
+void* malloc(std::size_t size) {
   allocation_count.fetch_add(1, std::memory_order_relaxed);
+  return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+  allocation_count.fetch_add(1, std::memory_order_relaxed);
+  return __libc_calloc(count, size);
+}
+void* realloc(void* p, std::size_t size) {
+  allocation_count.fetch_add(1, std::memory_order_relaxed);
+  return __libc_realloc(p, size);
+}
+}
+#endif
+
+void* operator new(std::size_t size) {
+#if defined(__SANITIZE_ADDRESS__)
+  allocation_count.fetch_add(1, std::memory_order_relaxed);
+#endif
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -27,6 +57,19 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace digipat {
 namespace {
 
+TEST(Allocations, TheCounterSeesAllocations) {
+  long before = allocation_count.load();
+  auto* block = new std::array<char, 100>();
+  EXPECT_EQ(allocation_count.load() - before, 1);
+  delete block;
+#if !defined(__SANITIZE_ADDRESS__)
+  before = allocation_count.load();
+  void* raw = std::malloc(10);
+  EXPECT_EQ(allocation_count.load() - before, 1);
+  std::free(raw);
+#endif
+}
+
 TEST(Allocations, TrainingAllocatesNothing) {
   testing::TrainerFixture f(0);
   f.trainer.FillWeights();
@@ -36,6 +79,21 @@ TEST(Allocations, TrainingAllocatesNothing) {
   const long before = allocation_count.load();
   f.trainer.TrainNetwork(display);
   EXPECT_EQ(allocation_count.load() - before, 0);
+}
+
+TEST(Allocations, FromTheFirstWeightToTheLastScreenNothingIsAllocated) {
+  MemoryHost host;
+  testing::TrainerFixture f(0);
+  Screen screen(host);
+  TextOutput output(screen, host, f.events, nullptr);
+  ProgressDisplay display(screen, output);
+  DataReader reader(TrainingData());
+  const long before = allocation_count.load();
+  f.trainer.FillWeights();
+  f.trainer.LoadTrainingSet(reader);
+  f.trainer.TrainNetwork(display);
+  EXPECT_EQ(allocation_count.load() - before, 0);
+  EXPECT_EQ(host.RowText(12).substr(0, 17), "Pass number  1000");
 }
 
 }  // namespace

@@ -1,0 +1,71 @@
+#include <benchmark/benchmark.h>
+
+#include "console/memory_host.hpp"
+#include "console/screen.hpp"
+#include "console/text_output.hpp"
+#include "random/random_generator.hpp"
+#include "runtime/key_events.hpp"
+#include "runtime/line_hook.hpp"
+#include "trainer/program.hpp"
+#include "trainer/progress_display.hpp"
+#include "trainer/trainer.hpp"
+#include "trainer/training_set.hpp"
+
+namespace digipat {
+namespace {
+
+class NoWait final : public EventWaiter {
+ public:
+  void WaitForKeyEvent() override {}
+};
+
+// One presentation with the display on the in-memory console.
+void BM_PresentationWithDisplay(benchmark::State& bench) {
+  MemoryHost host;
+  KeyEvents events;
+  NoWait waiter;
+  Screen screen(host);
+  TextOutput output(screen, host, events, nullptr);
+  ProgressDisplay display(screen, output);
+  LineHook hook(events, waiter);
+  TrainerState state;
+  RandomGenerator generator;
+  Trainer trainer(state, generator, hook);
+  trainer.FillWeights();
+  DataReader reader(TrainingData());
+  trainer.LoadTrainingSet(reader);
+  state.PassNumber = 1;
+  state.CharacterNumber = 1;
+  for (auto _ : bench) trainer.Presentation(display);
+}
+BENCHMARK(BM_PresentationWithDisplay);
+
+// The whole program with seed 0 on the in-memory console.
+void BM_WholeRunOnMemoryConsole(benchmark::State& bench) {
+  for (auto _ : bench) {
+    MemoryHost host;
+    host.PushText("0\r");
+    KeyEvents events;
+    NoWait waiter;
+    benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
+  }
+}
+BENCHMARK(BM_WholeRunOnMemoryConsole)->Unit(benchmark::kMillisecond);
+
+// The whole program with seed 0 and both standard streams redirected.
+void BM_WholeRunRedirected(benchmark::State& bench) {
+  for (auto _ : bench) {
+    MemoryHost host;
+    host.SetHasConsole(false);
+    host.SetStdinIsConsole(false);
+    host.SetStdoutIsConsole(false);
+    host.PushText("0\n");
+    KeyEvents events;
+    NoWait waiter;
+    benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
+  }
+}
+BENCHMARK(BM_WholeRunRedirected)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace digipat
