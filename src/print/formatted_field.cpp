@@ -44,8 +44,7 @@ Layout PlanLayout(const NumericField& field, char record_sign, int integer_posit
   Layout layout;
   layout.sign = record_sign == ' ' && field.plusSign ? '+' : record_sign;
   layout.sign_position = layout.sign != ' ' && !field.trailingSign ? 1 : 0;
-  layout.need =
-      integer_positions + layout.sign_position + (field.currency ? 1 : 0) - field.before;
+  layout.need = integer_positions + layout.sign_position + (field.currency ? 1 : 0) - field.before;
   if (layout.need < 0 && integer_side_empty) {
     layout.leading_zero = true;
     ++layout.need;
@@ -209,8 +208,8 @@ void FieldPattern::ScanToNextField(CharacterSink& out) {
       break;
     }
     const char next = text_[pos + 1];
-    const bool starts_numeric = (c == '.' && next == '#') || (c == '$' && next == '$') ||
-                                (c == '*' && next == '*');
+    const bool starts_numeric =
+        (c == '.' && next == '#') || (c == '$' && next == '$') || (c == '*' && next == '*');
     if (starts_numeric) return ReadNumericField(pos, std::exchange(plus_pending, false));
     if (c == '+') {
       flush_plus();

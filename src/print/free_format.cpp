@@ -8,7 +8,8 @@ namespace {
 constexpr int kWideExponent = 100;
 
 void AppendDigitsAndZeros(FreeFormatText& out, const DecimalDigits& r, int from, int to) {
-  for (int i = from; i < to; ++i) out.Append(i < r.length ? r.digits[static_cast<std::size_t>(i)] : '0');
+  for (int i = from; i < to; ++i)
+    out.Append(i < r.length ? r.digits[static_cast<std::size_t>(i)] : '0');
 }
 
 void AppendFixed(FreeFormatText& out, const DecimalDigits& r) {
@@ -47,9 +48,8 @@ void AppendExponentForm(FreeFormatText& out, const DecimalDigits& r, char letter
 FreeFormatText FormatFree(double value, ItemKind kind) {
   const bool is_double = kind == ItemKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
-  const DecimalDigits r =
-      RoundDigits(is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)),
-                  precision);
+  const DecimalDigits r = RoundDigits(
+      is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);
   FreeFormatText out;
   out.Append(r.sign);
   if (std::abs(r.lastPower) > precision || r.IntegerDigits() > precision) {

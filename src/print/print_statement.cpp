@@ -54,7 +54,8 @@ void PrintStatement::WriteFitting(std::string_view text) {
   if (text.empty()) return;
   const int used = target_.CursorColumn() - 1;
   const int left = target_.ScreenWidth() - used;
-  const bool fits = text.size() <= kMaxFittingItemLength && text.size() <= static_cast<std::size_t>(left);
+  const bool fits =
+      text.size() <= kMaxFittingItemLength && text.size() <= static_cast<std::size_t>(left);
   if (fits) {
     target_.PutString(text);
     return;

@@ -18,7 +18,9 @@ struct PrintValue {
   float single = 0.0F;
   double dbl = 0.0;
 
-  static constexpr PrintValue Text(std::string_view t) { return {ItemKind::kText, t, 0, 0.0F, 0.0}; }
+  static constexpr PrintValue Text(std::string_view t) {
+    return {ItemKind::kText, t, 0, 0.0F, 0.0};
+  }
   static constexpr PrintValue Int16(std::int16_t v) { return {ItemKind::kInt16, {}, v, 0.0F, 0.0}; }
   static constexpr PrintValue Int32(std::int32_t v) { return {ItemKind::kInt32, {}, v, 0.0F, 0.0}; }
   static constexpr PrintValue Single(float v) { return {ItemKind::kSingle, {}, 0, v, 0.0}; }

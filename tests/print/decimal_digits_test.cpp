@@ -101,7 +101,8 @@ std::string Reference(double value) {
   threshold.resize(width, '0');
   if (rest >= threshold) {
     int i = 15;
-    for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i) kept[static_cast<std::size_t>(i)] = '0';
+    for (; i >= 0 && kept[static_cast<std::size_t>(i)] == '9'; --i)
+      kept[static_cast<std::size_t>(i)] = '0';
     if (i < 0) {
       kept = "1";
       ++k;
@@ -172,17 +173,17 @@ TEST(RoundDigits, RoundsHalfUpOnTheDigitString) {
     const char* expected;
     int expected_power;
   } cases[] = {
-      {"12345675", -1, 7, "1234568", 0},          // a tie rounds up
-      {"12345674999", -4, 7, "1234567", 0},       // below the half
-      {"123456749", -2, 7, "1234567", 0},         // only the first dropped digit decides
-      {"99999997", -12, 7, "1", -4},              // a carry through every digit
-      {"1295", 0, 3, "13", 2},                    // zeros left by the carry are removed
-      {"15", 0, 7, "15", 0},                      // nothing to drop
-      {"5", -1, 0, "1", 0},                       // keep 0 rounds up to the next power
-      {"4999", -4, 0, "0", 0},                    // keep 0 rounds down to zero
-      {"0", 0, 0, "0", 0},                        // zero stays zero
+      {"12345675", -1, 7, "1234568", 0},     // a tie rounds up
+      {"12345674999", -4, 7, "1234567", 0},  // below the half
+      {"123456749", -2, 7, "1234567", 0},    // only the first dropped digit decides
+      {"99999997", -12, 7, "1", -4},         // a carry through every digit
+      {"1295", 0, 3, "13", 2},               // zeros left by the carry are removed
+      {"15", 0, 7, "15", 0},                 // nothing to drop
+      {"5", -1, 0, "1", 0},                  // keep 0 rounds up to the next power
+      {"4999", -4, 0, "0", 0},               // keep 0 rounds down to zero
+      {"0", 0, 0, "0", 0},                   // zero stays zero
       {"3141592502593994", -15, 7, "3141593", -6},
-      {"1#INF", -4, 2, "1#INF", -4},              // no rounding of infinity or NaN
+      {"1#INF", -4, 2, "1#INF", -4},  // no rounding of infinity or NaN
   };
   for (const auto& c : cases) {
     const DecimalDigits r = RoundDigits(Record(c.digits, c.last_power, '-'), c.keep);

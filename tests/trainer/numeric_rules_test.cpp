@@ -104,3 +104,20 @@ TEST(NumericRules, IntegerStepAndCounters) {
 
 }  // namespace
 }  // namespace digipat
+
+namespace digipat {
+namespace {
+
+TEST(NumericRules, OverflowStartsHalfwayAboveTheLargestSingle) {
+  const Extended largest = std::numeric_limits<Single>::max();
+  const Extended next = std::ldexp(1.0L, 128);
+  const Extended halfway = (largest + next) / 2;
+  EXPECT_EQ(StoreSingle(std::nextafter(halfway, 0.0L)), std::numeric_limits<Single>::max());
+  EXPECT_EQ(StoreSingle(-std::nextafter(halfway, 0.0L)), -std::numeric_limits<Single>::max());
+  EXPECT_EQ(ErrorOf([&] { StoreSingle(halfway); }), kOverflow);
+  EXPECT_EQ(ErrorOf([&] { StoreSingle(-halfway); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(std::numeric_limits<Extended>::quiet_NaN()); }), kOverflow);
+}
+
+}  // namespace
+}  // namespace digipat
