@@ -6,7 +6,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev pkg-config
 
-.PHONY: all configure build run test test-deps bench clean
+.PHONY: all configure build run test test-deps bench package install clean
 
 all: build
 
@@ -38,6 +38,13 @@ test: test-deps build
 
 bench: build
 	./$(BUILD)/bench/digipat_bench
+
+# A Debian package of the program and its man page, in $(BUILD)/.
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+install: build
+	cmake --install $(BUILD)
 
 clean:
 	rm -rf $(BUILD)

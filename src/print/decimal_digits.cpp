@@ -209,6 +209,31 @@ DecimalDigits FiniteDigits(double magnitude, bool negative) {
   return record;
 }
 
+// A whole number below 10^16 is its own 16-digit string: the added 922 x 2^-64
+// stays below one unit of the 16th place and truncates away.
+constexpr double kWholeFastPathLimit = 1e16;
+
+DecimalDigits WholeNumberDigits(double magnitude, bool negative) {
+  auto whole = static_cast<std::uint64_t>(magnitude);
+  int trailing_zeros = 0;
+  while (whole % 10 == 0) {
+    whole /= 10;
+    ++trailing_zeros;
+  }
+  std::array<char, kMaxDecimalDigits> reversed{};
+  int n = 0;
+  for (; whole != 0; whole /= 10)
+    reversed[static_cast<std::size_t>(n++)] = static_cast<char>('0' + whole % 10);
+  DecimalDigits record;
+  record.sign = negative ? '-' : ' ';
+  for (int i = 0; i < n; ++i) {
+    record.digits[static_cast<std::size_t>(i)] = reversed[static_cast<std::size_t>(n - 1 - i)];
+  }
+  record.length = n;
+  record.lastPower = trailing_zeros;
+  return record;
+}
+
 }  // namespace
 
 DecimalDigits ToDecimalDigits(double value) {
@@ -220,7 +245,11 @@ DecimalDigits ToDecimalDigits(double value) {
     constexpr std::uint64_t kDefaultNan = 0xFFF8'0000'0000'0000ULL;
     return SpecialDigits(negative, false, bits == kDefaultNan);
   }
-  return FiniteDigits(std::fabs(value), negative);
+  const double magnitude = std::fabs(value);
+  if (magnitude < kWholeFastPathLimit && magnitude == std::floor(magnitude)) {
+    return WholeNumberDigits(magnitude, negative);
+  }
+  return FiniteDigits(magnitude, negative);
 }
 
 DecimalDigits ToDecimalDigits(float value) {
