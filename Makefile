@@ -6,7 +6,7 @@ SANITIZE ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev pkg-config
 
-.PHONY: all configure build run test test-deps bench package install clean
+.PHONY: all configure build run test test-deps bench package install clean fuzz
 
 all: build
 
@@ -48,3 +48,8 @@ install: build
 
 clean:
 	rm -rf $(BUILD)
+
+FUZZ_SECONDS ?= 30
+
+fuzz:
+	fuzz/run_fuzzers.sh $(FUZZ_SECONDS)

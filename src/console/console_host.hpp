@@ -35,7 +35,7 @@ enum class NamedKey : std::uint8_t {
   kModifiedFunction,  // F1 to F12 with Shift, Ctrl or Alt
   kAltCharacter,      // Alt with a letter or a digit-row key (`code` holds it)
   kCtrlBreak,
-  kOther,             // any other key: ignored by the line editor
+  kOther,  // any other key: ignored by the line editor
 };
 
 struct Key {
@@ -49,7 +49,9 @@ struct Key {
   std::uint8_t code = 0;
   NamedKey named = NamedKey::kNone;
 
-  static constexpr Key Character(std::uint8_t c) { return Key{Kind::kCharacter, c, NamedKey::kNone}; }
+  static constexpr Key Character(std::uint8_t c) {
+    return Key{Kind::kCharacter, c, NamedKey::kNone};
+  }
   static constexpr Key Named(NamedKey k, std::uint8_t c = 0) { return Key{Kind::kNamed, c, k}; }
   bool operator==(const Key&) const = default;
 };

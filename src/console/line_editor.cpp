@@ -79,7 +79,7 @@ std::string LineEditor::ReadLine() {
       break;
     }
   }
-  return std::string(line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(length_));
+  return {line_.begin(), line_.begin() + static_cast<std::ptrdiff_t>(length_)};
 }
 
 void LineEditor::StartLine() {
@@ -313,13 +313,13 @@ void LineEditor::EnterCharacters(const std::uint8_t* codes, std::size_t count) {
   }
   const std::size_t old_length = length_;
   const std::size_t first = edit_;
-  auto at = line_.begin() + static_cast<std::ptrdiff_t>(edit_);
+  const auto at = static_cast<std::ptrdiff_t>(edit_);
   if (insert_mode_) {
-    std::copy_backward(at, line_.begin() + static_cast<std::ptrdiff_t>(length_),
+    std::copy_backward(line_.begin() + at, line_.begin() + static_cast<std::ptrdiff_t>(length_),
                        line_.begin() + static_cast<std::ptrdiff_t>(length_ + count));
     length_ += count;
   }
-  std::copy(codes, codes + count, at);
+  std::copy(codes, codes + count, line_.begin() + at);
   edit_ += count;
   length_ = std::max(length_, edit_);
   ShowChange(first, old_length);

@@ -13,12 +13,13 @@ MemoryHost::MemoryHost(TextSize size, CellPosition start_cursor)
     : size_(size),
       start_cursor_(start_cursor),
       cursor_(start_cursor),
-      codes_(static_cast<std::size_t>(size.columns * size.rows), kBlank),
-      attributes_(static_cast<std::size_t>(size.columns * size.rows), kNormalAttribute) {}
+      codes_(static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows), kBlank),
+      attributes_(codes_.size(), kNormalAttribute) {}
 
 std::size_t MemoryHost::Index(int row, int column) const {
   assert(row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns);
-  return static_cast<std::size_t>((row - 1) * size_.columns + (column - 1));
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size_.columns) +
+         static_cast<std::size_t>(column - 1);
 }
 
 void MemoryHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -97,7 +98,7 @@ std::uint8_t MemoryHost::AttributeAt(int row, int column) const {
 
 std::string MemoryHost::RowText(int row) const {
   const auto begin = codes_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-  return std::string(begin, begin + size_.columns);
+  return {begin, begin + size_.columns};
 }
 
 }  // namespace digipat

@@ -74,7 +74,7 @@ class MemoryHost : public ConsoleHost {
   int CellWrites() const { return cell_writes_; }
   int RunWrites() const { return run_writes_; }
   const std::vector<std::uint8_t>& StdoutBytes() const { return stdout_bytes_; }
-  std::string StdoutText() const { return std::string(stdout_bytes_.begin(), stdout_bytes_.end()); }
+  std::string StdoutText() const { return {stdout_bytes_.begin(), stdout_bytes_.end()}; }
   const std::string& StderrText() const { return stderr_text_; }
 
   // Fills a cell directly (to set up a screen as it stood before the run).

@@ -85,17 +85,32 @@ constexpr long double RoundToExtended(const Natural& number, bool inexact, int s
   return ScaleByTwo(static_cast<long double>(significand), exponent);
 }
 
+// Ten to the power `count`, for count 0 to kChunkDigits.
+constexpr std::uint32_t SmallPowerOfTen(int count) {
+  std::uint32_t value = 1;
+  for (int i = 0; i < count; ++i) value *= 10;
+  return value;
+}
+
+// The factors of ten are applied nine digits at a time, which keeps the
+// compile-time work within every compiler's evaluation limits; dividing in
+// steps gives the same quotient and remainder test as one division.
 constexpr long double ExactPowerOfTen(int power) {
-  constexpr std::uint32_t kTen = 10;
+  constexpr int kChunkDigits = 9;
   Natural number;
   if (power >= 0) {
     number.SetBit(0);
-    for (int i = 0; i < power; ++i) number.MultiplyBy(kTen);
+    for (int left = power; left > 0; left -= kChunkDigits) {
+      number.MultiplyBy(SmallPowerOfTen(left < kChunkDigits ? left : kChunkDigits));
+    }
     return RoundToExtended(number, false, 0);
   }
   number.SetBit(kReciprocalShift);
   bool inexact = false;
-  for (int i = 0; i < -power; ++i) inexact = number.DivideBy(kTen) || inexact;
+  for (int left = -power; left > 0; left -= kChunkDigits) {
+    inexact =
+        number.DivideBy(SmallPowerOfTen(left < kChunkDigits ? left : kChunkDigits)) || inexact;
+  }
   return RoundToExtended(number, inexact, kReciprocalShift);
 }
 

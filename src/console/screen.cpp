@@ -51,7 +51,7 @@ Screen::Screen(ConsoleHost& host) : host_(host) {
   const TextSize size = host.StartSize();
   width_ = size.columns == kNarrowWidth ? kNarrowWidth : kWideWidth;
   height_ = OfferedHeight(size.rows) ? size.rows : kDefaultHeight;
-  codes_.assign(static_cast<std::size_t>(width_ * height_), kBlank);
+  codes_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kBlank);
   attributes_.assign(codes_.size(), kNormalAttribute);
 
   // A console of another size is switched to ours, which homes its cursor.
@@ -70,7 +70,8 @@ int Screen::ScreenHeight() const { return height_; }
 
 std::size_t Screen::Index(int row, int column) const {
   assert(row >= 1 && row <= height_ && column >= 1 && column <= width_);
-  return static_cast<std::size_t>((row - 1) * width_ + (column - 1));
+  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
+         static_cast<std::size_t>(column - 1);
 }
 
 void Screen::EnsureStarted() {
@@ -110,7 +111,7 @@ void Screen::DrawKeyLine() {
   std::fill(row.begin(), row.end(), kBlank);
   const int fields = width_ / kKeyFieldWidth;
   for (int key = 1; key <= fields; ++key) {
-    const std::size_t at = static_cast<std::size_t>((key - 1) * kKeyFieldWidth);
+    const auto at = static_cast<std::size_t>(key - 1) * std::size_t{kKeyFieldWidth};
     if (key >= 10) {
       row[at] = static_cast<std::uint8_t>('0' + key / 10);
       row[at + 1] = static_cast<std::uint8_t>('0' + key % 10);

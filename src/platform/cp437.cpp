@@ -77,8 +77,9 @@ constexpr std::array<ReverseEntry, kCodeCount> MakeReverse() {
   for (std::size_t code = 0; code < kCodeCount; ++code) {
     entries[code] = ReverseEntry{kGlyphs[code], static_cast<std::uint8_t>(code)};
   }
-  std::sort(entries.begin(), entries.end(),
-            [](const ReverseEntry& a, const ReverseEntry& b) { return a.code_point < b.code_point; });
+  std::sort(entries.begin(), entries.end(), [](const ReverseEntry& a, const ReverseEntry& b) {
+    return a.code_point < b.code_point;
+  });
   return entries;
 }
 
@@ -89,7 +90,9 @@ constexpr std::array<ReverseEntry, kCodeCount> kReverse = MakeReverse();
 char32_t Cp437CodePoint(std::uint8_t code) { return kGlyphs[code]; }
 
 std::size_t EncodeUtf8(char32_t code_point, char (&out)[kMaxUtf8Length]) {
-  const auto byte = [](char32_t value) { return static_cast<char>(static_cast<unsigned char>(value)); };
+  const auto byte = [](char32_t value) {
+    return static_cast<char>(static_cast<unsigned char>(value));
+  };
   if (code_point < 0x80) {
     out[0] = byte(code_point);
     return 1;

@@ -35,14 +35,29 @@ bool CursorLetterKey(std::uint8_t final_byte, int bits, Key& key) {
   NamedKey plain;
   NamedKey with_ctrl;
   switch (final_byte) {
-    case 'A': plain = NamedKey::kUp, with_ctrl = NamedKey::kOther; break;
-    case 'B': plain = NamedKey::kDown, with_ctrl = NamedKey::kOther; break;
-    case 'C': plain = NamedKey::kRight, with_ctrl = NamedKey::kCtrlRight; break;
-    case 'D': plain = NamedKey::kLeft, with_ctrl = NamedKey::kCtrlLeft; break;
-    case 'H': plain = NamedKey::kHome, with_ctrl = NamedKey::kCtrlHome; break;
-    case 'F': plain = NamedKey::kEnd, with_ctrl = NamedKey::kCtrlEnd; break;
-    case 'E': key = Other(); return true;  // keypad 5
-    default: return false;
+    case 'A':
+      plain = NamedKey::kUp, with_ctrl = NamedKey::kOther;
+      break;
+    case 'B':
+      plain = NamedKey::kDown, with_ctrl = NamedKey::kOther;
+      break;
+    case 'C':
+      plain = NamedKey::kRight, with_ctrl = NamedKey::kCtrlRight;
+      break;
+    case 'D':
+      plain = NamedKey::kLeft, with_ctrl = NamedKey::kCtrlLeft;
+      break;
+    case 'H':
+      plain = NamedKey::kHome, with_ctrl = NamedKey::kCtrlHome;
+      break;
+    case 'F':
+      plain = NamedKey::kEnd, with_ctrl = NamedKey::kCtrlEnd;
+      break;
+    case 'E':
+      key = Other();
+      return true;  // keypad 5
+    default:
+      return false;
   }
   key = Named(ctrl ? with_ctrl : (alt ? NamedKey::kOther : plain));
   return true;
@@ -71,10 +86,16 @@ int ModifierBits(int parameter) { return parameter > 1 ? parameter - 1 : 0; }
 
 void KeyDecoder::Feed(std::uint8_t byte) {
   switch (state_) {
-    case State::kGround: Ground(byte); break;
-    case State::kEscape: Escape(byte); break;
+    case State::kGround:
+      Ground(byte);
+      break;
+    case State::kEscape:
+      Escape(byte);
+      break;
     case State::kCsi:
-    case State::kSs3: Sequence(byte); break;
+    case State::kSs3:
+      Sequence(byte);
+      break;
     case State::kLinuxFunction:
       state_ = State::kGround;
       if (byte >= 'A' && byte <= 'E') {
@@ -83,7 +104,9 @@ void KeyDecoder::Feed(std::uint8_t byte) {
         Ground(byte);
       }
       break;
-    case State::kUtf8: Utf8(byte); break;
+    case State::kUtf8:
+      Utf8(byte);
+      break;
   }
 }
 
@@ -101,8 +124,7 @@ void KeyDecoder::Ground(std::uint8_t byte) {
   } else if (byte >= 0xE0 && byte <= 0xEF) {
     state_ = State::kUtf8, code_point_ = byte & 0x0F, utf8_remaining_ = 2, utf8_minimum_ = 0x800;
   } else if (byte >= 0xF0 && byte <= 0xF4) {
-    state_ = State::kUtf8, code_point_ = byte & 0x07, utf8_remaining_ = 3,
-    utf8_minimum_ = 0x10000;
+    state_ = State::kUtf8, code_point_ = byte & 0x07, utf8_remaining_ = 3, utf8_minimum_ = 0x10000;
   } else {
     EmitRefused();
   }
@@ -212,14 +234,27 @@ void KeyDecoder::FinishTilde(int number, int bits, bool ctrl_form, bool shift_fo
   NamedKey with_ctrl = NamedKey::kOther;
   switch (number) {
     case 1:
-    case 7: plain = NamedKey::kHome, with_ctrl = NamedKey::kCtrlHome; break;
-    case 2: plain = NamedKey::kInsert; break;
-    case 3: plain = NamedKey::kDelete; break;
+    case 7:
+      plain = NamedKey::kHome, with_ctrl = NamedKey::kCtrlHome;
+      break;
+    case 2:
+      plain = NamedKey::kInsert;
+      break;
+    case 3:
+      plain = NamedKey::kDelete;
+      break;
     case 4:
-    case 8: plain = NamedKey::kEnd, with_ctrl = NamedKey::kCtrlEnd; break;
-    case 5: plain = NamedKey::kPageUp, with_ctrl = NamedKey::kCtrlPageUp; break;
-    case 6: plain = NamedKey::kPageDown, with_ctrl = NamedKey::kCtrlPageDown; break;
-    default: return;  // paste brackets and the like
+    case 8:
+      plain = NamedKey::kEnd, with_ctrl = NamedKey::kCtrlEnd;
+      break;
+    case 5:
+      plain = NamedKey::kPageUp, with_ctrl = NamedKey::kCtrlPageUp;
+      break;
+    case 6:
+      plain = NamedKey::kPageDown, with_ctrl = NamedKey::kCtrlPageDown;
+      break;
+    default:
+      return;  // paste brackets and the like
   }
   if ((bits & kCtrlBit) != 0) {
     EmitKey(Named(with_ctrl));
@@ -269,16 +304,22 @@ void KeyDecoder::FlushIncomplete() {
   const State state = state_;
   state_ = State::kGround;
   switch (state) {
-    case State::kGround: break;
-    case State::kEscape: EmitKey(Key::Character(kEscapeByte)); break;
+    case State::kGround:
+      break;
+    case State::kEscape:
+      EmitKey(Key::Character(kEscapeByte));
+      break;
     case State::kCsi:
       if (sequence_length_ == 0) EmitKey(Other());  // Alt+[
       break;
     case State::kSs3:
       if (sequence_length_ == 0) EmitKey(Named(NamedKey::kAltCharacter, 'O'));
       break;
-    case State::kLinuxFunction: break;
-    case State::kUtf8: EmitRefused(); break;
+    case State::kLinuxFunction:
+      break;
+    case State::kUtf8:
+      EmitRefused();
+      break;
   }
 }
 

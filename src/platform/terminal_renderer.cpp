@@ -64,9 +64,9 @@ void TerminalRenderer::SetTerminalSize(TextSize terminal) {
 void TerminalRenderer::RequestFullRedraw() { full_redraw_ = true; }
 
 CellPosition TerminalRenderer::TerminalPlace(CellPosition cursor) const {
-  return CellPosition{std::clamp(cursor.row, 1, std::max(1, terminal_.rows)),
-                      std::clamp(std::min(cursor.column, grid_.columns), 1,
-                                 std::max(1, terminal_.columns))};
+  return CellPosition{
+      std::clamp(cursor.row, 1, std::max(1, terminal_.rows)),
+      std::clamp(std::min(cursor.column, grid_.columns), 1, std::max(1, terminal_.columns))};
 }
 
 std::string_view TerminalRenderer::Render(std::span<const Cell> cells, CellPosition cursor,

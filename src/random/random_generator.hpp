@@ -8,7 +8,7 @@ namespace digipat {
 // 24-bit states. It holds nothing but RandomState.
 class RandomGenerator {
  public:
-  static constexpr std::uint32_t kInitialState = 327'680;  // 0x050000
+  static constexpr std::uint32_t kInitialState = 327'680;   // 0x050000
   static constexpr std::uint32_t kMultiplier = 16'598'013;  // 0xFD43FD
   static constexpr std::uint32_t kIncrement = 12'820'163;   // 0xC39EC3
   static constexpr std::uint32_t kStateMask = 0xFFFFFF;     // modulus 2^24

@@ -34,10 +34,10 @@ bool KeyEvents::PostOrdinaryKey() noexcept {
 
 void KeyEvents::TakeEvents() noexcept {
   const std::uint8_t events = pending_.exchange(0, std::memory_order_relaxed);
-  if (events & kPrinterEvent) printer_echo_ = !printer_echo_;
-  if (events & kPauseEvent) paused_.store(true, std::memory_order_relaxed);
-  if (events & kResumeEvent) paused_.store(false, std::memory_order_relaxed);
-  if (events & kBreakEvent) {
+  if ((events & kPrinterEvent) != 0) printer_echo_ = !printer_echo_;
+  if ((events & kPauseEvent) != 0) paused_.store(true, std::memory_order_relaxed);
+  if ((events & kResumeEvent) != 0) paused_.store(false, std::memory_order_relaxed);
+  if ((events & kBreakEvent) != 0) {
     break_pending_ = true;
     paused_.store(false, std::memory_order_relaxed);
   }

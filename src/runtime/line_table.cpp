@@ -1,5 +1,6 @@
 #include "runtime/line_table.hpp"
 
+#include <array>
 #include <cstdio>
 
 namespace digipat {
@@ -20,9 +21,9 @@ std::optional<std::uint16_t> FindReportLine(std::span<const LineTableEntry> tabl
 }
 
 std::string CodeAddress(std::uint16_t segment, std::uint16_t position) {
-  char text[10];
-  std::snprintf(text, sizeof text, "%04X:%04X", unsigned{segment}, unsigned{position});
-  return text;
+  std::array<char, 10> text{};
+  std::snprintf(text.data(), text.size(), "%04X:%04X", unsigned{segment}, unsigned{position});
+  return text.data();
 }
 
 }  // namespace digipat

@@ -185,7 +185,7 @@ TEST_F(LineEditorTest, CursorShapeWhileWaiting) {
   });
   Push(Script({kInsert, "a", kEnd, kEnter}));
   editor_.ReadLine();
-  ASSERT_EQ(shapes.size(), 4u);
+  ASSERT_EQ(shapes.size(), 4U);
   EXPECT_EQ(shapes[0], CursorShape::kUnderline);
   EXPECT_EQ(shapes[1], CursorShape::kHalfBlock);
   EXPECT_EQ(shapes[2], CursorShape::kHalfBlock);
@@ -223,7 +223,7 @@ TEST_F(LineEditorTest, TypeAheadIsShownSixteenKeysAtATime) {
   host_.PushText("abcdefghijklmnopqrst");
   host_.PushKey(kEnter);
   EXPECT_EQ(editor_.ReadLine(), "abcdefghijklmnopqrst");
-  ASSERT_EQ(rows.size(), 21u);
+  ASSERT_EQ(rows.size(), 21U);
   EXPECT_EQ(rows[16].substr(0, 1), " ");  // 16 keys held, none shown yet
   EXPECT_EQ(rows[17].substr(0, 17), "abcdefghijklmnop ");
   EXPECT_EQ(Row(1), "abcdefghijklmnopqrst");
@@ -249,7 +249,7 @@ TEST_F(LineEditorTest, CursorAfterTheLastColumnStandsAtTheNextRow) {
   screen_.PutString(std::string(70, '.'));
   Push(Script({"0123456789", kEnd, kLeft, kRight, kEnter}));
   editor_.ReadLine();
-  ASSERT_EQ(places.size(), 14u);
+  ASSERT_EQ(places.size(), 14U);
   EXPECT_EQ(places[11].row, 2);  // the line ends at column 1 of row 2
   EXPECT_EQ(places[11].column, 1);
   EXPECT_EQ(places[12].row, 1);  // Left: column 80 of row 1
@@ -306,7 +306,7 @@ TEST_F(LineEditorTest, BreakPostedWhileWaitingStops) {
   host_.SetReadKeyHook([&](MemoryHost&) { events_.PostBreak(); });
   Push(Script({"a", "b", kEnter}));
   EXPECT_EQ(ReadLineError(), kInterruption);
-  EXPECT_EQ(host_.KeysLeft(), 2u);
+  EXPECT_EQ(host_.KeysLeft(), 2U);
 }
 
 TEST_F(LineEditorTest, WakeWithoutKeyGoesOnWaiting) {

@@ -42,7 +42,7 @@ class LineInputTest : public ::testing::Test {
 
   std::int16_t AskInt16() {
     const std::vector<InputValue> values = Ask(kOneInt16);
-    EXPECT_EQ(values.size(), 1u);
+    EXPECT_EQ(values.size(), 1U);
     const auto& number = std::get<NumberValue>(values.at(0));
     EXPECT_EQ(number.type, NumberType::kInt16);
     return number.int16;
@@ -126,7 +126,7 @@ TEST_F(LineInputTest, BadAnswersAreAskedAgain) {
     Type("7");
     EXPECT_EQ(AskInt16(), 7);
     EXPECT_EQ(Rows(), c.rows);
-    EXPECT_EQ(host_.KeysLeft(), 0u);
+    EXPECT_EQ(host_.KeysLeft(), 0U);
   }
 }
 
@@ -140,7 +140,7 @@ TEST_F(LineInputTest, RedoRepeatsThePromptAndStartsAnEmptyLineInOverwriteMode) {
   const std::vector<InputValue> values = Ask(kOneInt16, "N");
   EXPECT_EQ(std::get<NumberValue>(values.at(0)).int16, 9);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"N? ab", "", "Redo from start", "N? 9"}));
-  ASSERT_EQ(shapes.size(), 6u);
+  ASSERT_EQ(shapes.size(), 6U);
   EXPECT_EQ(shapes[4], CursorShape::kUnderline);  // first key of the second line
 }
 
@@ -150,7 +150,7 @@ TEST_F(LineInputTest, SeveralItemsOfEveryType) {
                                               InputItemType::kInt32};
   Type(" 5 , hello world  ,2.5,\"a, b\" , 70000");
   const std::vector<InputValue> values = Ask(items);
-  ASSERT_EQ(values.size(), 5u);
+  ASSERT_EQ(values.size(), 5U);
   EXPECT_EQ(std::get<NumberValue>(values[0]).int16, 5);
   EXPECT_EQ(std::get<std::string>(values[1]), "hello world");
   EXPECT_EQ(std::get<NumberValue>(values[2]).dbl, 2.5);
@@ -172,7 +172,7 @@ TEST_F(LineInputTest, WrongItemCountIsAskedAgain) {
   Type("1,40000");
   Type("3,4");
   const std::vector<InputValue> values = Ask(items);
-  ASSERT_EQ(values.size(), 2u);
+  ASSERT_EQ(values.size(), 2U);
   EXPECT_EQ(std::get<NumberValue>(values[0]).int16, 3);
   EXPECT_EQ(std::get<NumberValue>(values[1]).int16, 4);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"? 1", "", "Redo from start", "? 1,40000", "",

@@ -17,7 +17,11 @@ using Arg = std::optional<std::int16_t>;
 constexpr int kWidth = 80;
 constexpr int kHeight = 25;
 
-std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
+std::string Blanks(int count) {
+  // Braces would pick the initializer-list constructor and make two characters.
+  // NOLINTNEXTLINE(modernize-return-braced-init-list)
+  return std::string(static_cast<std::size_t>(count), ' ');
+}
 
 ErrorCode CodeOf(const std::function<void()>& action) {
   try {

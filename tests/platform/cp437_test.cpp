@@ -21,10 +21,10 @@ TEST(Cp437, KnownGlyphs) {
   const struct {
     int code;
     char32_t code_point;
-  } cases[] = {{1, 0x263A}, {2, 0x263B}, {3, 0x2665}, {8, 0x25D8}, {13, 0x266A}, {27, 0x2190},
-               {32, 0x20},  {65, 'A'},   {126, '~'},  {127, 0x2302}, {128, 0x00C7}, {176, 0x2591},
-               {196, 0x2500}, {219, 0x2588}, {225, 0x00DF}, {227, 0x03C0}, {254, 0x25A0},
-               {255, 0x00A0}};
+  } cases[] = {{1, 0x263A},   {2, 0x263B},   {3, 0x2665},   {8, 0x25D8},   {13, 0x266A},
+               {27, 0x2190},  {32, 0x20},    {65, 'A'},     {126, '~'},    {127, 0x2302},
+               {128, 0x00C7}, {176, 0x2591}, {196, 0x2500}, {219, 0x2588}, {225, 0x00DF},
+               {227, 0x03C0}, {254, 0x25A0}, {255, 0x00A0}};
   for (const auto& c : cases) {
     EXPECT_EQ(Cp437CodePoint(static_cast<std::uint8_t>(c.code)), c.code_point) << "code " << c.code;
   }
@@ -63,9 +63,9 @@ TEST(Cp437, AsciiFormsArePrintableAndKeepAscii) {
       EXPECT_EQ(ascii, static_cast<char>(code));
     }
   }
-  EXPECT_EQ(Cp437Ascii(0x82), 'e');   // e acute
-  EXPECT_EQ(Cp437Ascii(0xC4), '-');   // horizontal line
-  EXPECT_EQ(Cp437Ascii(0xB3), '|');   // vertical line
+  EXPECT_EQ(Cp437Ascii(0x82), 'e');  // e acute
+  EXPECT_EQ(Cp437Ascii(0xC4), '-');  // horizontal line
+  EXPECT_EQ(Cp437Ascii(0xB3), '|');  // vertical line
   EXPECT_EQ(Cp437Ascii(0), ' ');
 }
 

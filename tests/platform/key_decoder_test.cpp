@@ -59,11 +59,14 @@ TEST(KeyDecoder, PlainBytes) {
 TEST(KeyDecoder, CursorAndEditingKeys) {
   using NK = NamedKey;
   RunCases({
-      {"csi arrows", "\x1b[A\x1b[B\x1b[C\x1b[D", {N(NK::kUp), N(NK::kDown), N(NK::kRight), N(NK::kLeft)}},
+      {"csi arrows",
+       "\x1b[A\x1b[B\x1b[C\x1b[D",
+       {N(NK::kUp), N(NK::kDown), N(NK::kRight), N(NK::kLeft)}},
       {"ss3 arrows", "\x1bOA\x1bOD", {N(NK::kUp), N(NK::kLeft)}},
       {"csi home end", "\x1b[H\x1b[F", {N(NK::kHome), N(NK::kEnd)}},
       {"ss3 home end", "\x1bOH\x1bOF", {N(NK::kHome), N(NK::kEnd)}},
-      {"vt home end", "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
+      {"vt home end",
+       "\x1b[1~\x1b[4~\x1b[7~\x1b[8~",
        {N(NK::kHome), N(NK::kEnd), N(NK::kHome), N(NK::kEnd)}},
       {"ins del", "\x1b[2~\x1b[3~", {N(NK::kInsert), N(NK::kDelete)}},
       {"page keys", "\x1b[5~\x1b[6~", {N(NK::kPageUp), N(NK::kPageDown)}},
@@ -84,13 +87,16 @@ TEST(KeyDecoder, CursorAndEditingKeys) {
 TEST(KeyDecoder, FunctionKeys) {
   using NK = NamedKey;
   RunCases({
-      {"ss3 f1-f4", "\x1bOP\x1bOQ\x1bOR\x1bOS",
+      {"ss3 f1-f4",
+       "\x1bOP\x1bOQ\x1bOR\x1bOS",
        {N(NK::kFunction, 1), N(NK::kFunction, 2), N(NK::kFunction, 3), N(NK::kFunction, 4)}},
-      {"vt f1 f5 f6 f10 f11 f12", "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
+      {"vt f1 f5 f6 f10 f11 f12",
+       "\x1b[11~\x1b[15~\x1b[17~\x1b[21~\x1b[23~\x1b[24~",
        {N(NK::kFunction, 1), N(NK::kFunction, 5), N(NK::kFunction, 6), N(NK::kFunction, 10),
         N(NK::kFunction, 11), N(NK::kFunction, 12)}},
       {"linux console f1 f5", "\x1b[[A\x1b[[E", {N(NK::kFunction, 1), N(NK::kFunction, 5)}},
-      {"modified f keys", "\x1b[1;5P\x1b[15;2~\x1b[24;3~\x1bO5S",
+      {"modified f keys",
+       "\x1b[1;5P\x1b[15;2~\x1b[24;3~\x1bO5S",
        {N(NK::kModifiedFunction, 1), N(NK::kModifiedFunction, 5), N(NK::kModifiedFunction, 12),
         N(NK::kModifiedFunction, 4)}},
   });
@@ -101,7 +107,10 @@ TEST(KeyDecoder, EscapeAndAlt) {
   RunCases({
       {"lone esc after timeout", "\x1b", {C(27)}},
       {"esc esc", "\x1b\x1b", {C(27), C(27)}},
-      {"alt letter and digit", "\x1bx\x1b" "7", {N(NK::kAltCharacter, 'x'), N(NK::kAltCharacter, '7')}},
+      {"alt letter and digit",
+       "\x1bx\x1b"
+       "7",
+       {N(NK::kAltCharacter, 'x'), N(NK::kAltCharacter, '7')}},
       {"alt punctuation", "\x1b.", {N(NK::kOther)}},
       {"alt [ by timeout", "\x1b[", {N(NK::kOther)}},
       {"alt O by timeout", "\x1bO", {N(NK::kAltCharacter, 'O')}},
@@ -137,8 +146,14 @@ TEST(KeyDecoder, Utf8ThroughTheCharacterSet) {
       {"no-break space", "\xc2\xa0", {C(255)}},
       {"euro sign refused", "\xe2\x82\xac", {kRefused}},
       {"emoji refused", "\xf0\x9f\x98\x80", {kRefused}},
-      {"stray continuation", "\x80" "a", {kRefused, C('a')}},
-      {"cut short by ascii", "\xc3" "a", {kRefused, C('a')}},
+      {"stray continuation",
+       "\x80"
+       "a",
+       {kRefused, C('a')}},
+      {"cut short by ascii",
+       "\xc3"
+       "a",
+       {kRefused, C('a')}},
       {"overlong form", "\xe0\x80\xa0", {kRefused}},
       {"surrogate", "\xed\xa0\x80", {kRefused}},
       {"invalid lead", "\xc0\xff", {kRefused, kRefused}},

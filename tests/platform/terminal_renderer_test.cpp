@@ -70,7 +70,8 @@ Grid AllCodesGrid() {
   int code = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
-      const auto attribute = static_cast<std::uint8_t>(row % 2 ? kNormalAttribute : kInverseAttribute);
+      const auto attribute =
+          static_cast<std::uint8_t>(row % 2 ? kNormalAttribute : kInverseAttribute);
       grid.At(row, column) = Cell{static_cast<std::uint8_t>(code++ & 0xFF), attribute};
     }
   }
@@ -206,7 +207,10 @@ TEST(TerminalRenderer, SmallerTerminalShowsWhatFitsWithoutScrolling) {
 // terminal that draws the glyph two cells wide cannot shift the rest.
 TEST(TerminalRenderer, PlacesTheCellAfterANonAsciiGlyph) {
   Grid grid;
-  grid.Put(2, 1, "a\xC4\xC4" "b\x01" "c");
+  grid.Put(2, 1,
+           "a\xC4\xC4"
+           "b\x01"
+           "c");
   TerminalRenderer renderer(kGrid, kGrid, true);
   const std::string_view frame = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
   bool placed = true;

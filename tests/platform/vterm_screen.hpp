@@ -48,9 +48,7 @@ class VtScreen {
     return VTERM_COLOR_IS_INDEXED(&colour) ? colour.indexed.idx : -2;
   }
   int ForegroundAt(int row, int column) const { return ColourIndex(CellAt(row, column).fg, true); }
-  int BackgroundAt(int row, int column) const {
-    return ColourIndex(CellAt(row, column).bg, false);
-  }
+  int BackgroundAt(int row, int column) const { return ColourIndex(CellAt(row, column).bg, false); }
   bool BlinkAt(int row, int column) const { return CellAt(row, column).attrs.blink != 0; }
 
   // A row as character codes of the PC set ('?' for a glyph it lacks).

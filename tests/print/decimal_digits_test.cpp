@@ -122,11 +122,11 @@ std::string Actual(double value) {
 TEST(ToDecimalDigits, MatchesTheExactExpansionOverRandomDoublesAndFloats) {
   std::mt19937_64 generator(20240611);
   for (int i = 0; i < 20000; ++i) {
-    const double d = std::bit_cast<double>(generator() & 0x7FFF'FFFF'FFFF'FFFFULL);
+    const auto d = std::bit_cast<double>(generator() & 0x7FFF'FFFF'FFFF'FFFFULL);
     if (std::isfinite(d) && d != 0.0) {
       ASSERT_EQ(Actual(d), Reference(d)) << std::hexfloat << d;
     }
-    const float f = std::bit_cast<float>(static_cast<std::uint32_t>(generator()) & 0x7FFF'FFFFU);
+    const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(generator()) & 0x7FFF'FFFFU);
     if (std::isfinite(f) && f != 0.0F) {
       ASSERT_EQ(Actual(f), Reference(f)) << std::hexfloat << f;
     }

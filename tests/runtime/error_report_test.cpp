@@ -28,16 +28,15 @@ TEST(ErrorReport, UnprintableAndStartupFailures) {
 
 TEST(LineTable, RemarksAreNeverReported) {
   // Lines 10 and 20 are remarks before line 100; 800 and 850 follow line 790.
-  const std::array<LineTableEntry, 7> table{{
-      {0x10, 10}, {0x10, 20}, {0x10, 100}, {0x20, 790}, {0x30, 800}, {0x30, 850}, {0, 0}}};
+  const std::array<LineTableEntry, 7> table{
+      {{0x10, 10}, {0x10, 20}, {0x10, 100}, {0x20, 790}, {0x30, 800}, {0x30, 850}, {0, 0}}};
   const struct {
     std::uint16_t position;
     std::optional<std::uint16_t> line;
   } cases[] = {
       {0x10, std::nullopt},  // nothing lies before the first code
       {0x11, 100},           // ties take the greatest line number: the code's own line
-      {0x1F, 100},
-      {0x21, 790},
+      {0x1F, 100},          {0x21, 790},
       {0x30, 790},  // the first position of the next code still belongs to 790
       {0x31, 850},
   };

@@ -103,7 +103,7 @@ TEST(LineHook, BreakTakesEffectAtTheNextLineStart) {
   std::vector<int> done;
   try {
     hook(100);
-    events.PostBreak();  // pressed while line 100 runs
+    events.PostBreak();   // pressed while line 100 runs
     done.push_back(100);  // the rest of line 100 still runs
     hook(125);
     done.push_back(125);

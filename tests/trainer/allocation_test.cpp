@@ -14,11 +14,19 @@
 #include "trainer/trainer.hpp"
 #include "trainer_fixture.hpp"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DIGIPAT_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DIGIPAT_ASAN 1
+#endif
+#endif
+
 namespace {
 std::atomic<long> allocation_count{0};
 }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(DIGIPAT_ASAN)
 // Without a sanitizer (which takes malloc over itself) the C allocation
 // functions are counted as well, through glibc's own entry points.
 extern "C" {
@@ -42,7 +50,7 @@ void* realloc(void* p, std::size_t size) {
 #endif
 
 void* operator new(std::size_t size) {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(DIGIPAT_ASAN)
   allocation_count.fetch_add(1, std::memory_order_relaxed);
 #endif
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -62,7 +70,7 @@ TEST(Allocations, TheCounterSeesAllocations) {
   auto* block = new std::array<char, 100>();
   EXPECT_EQ(allocation_count.load() - before, 1);
   delete block;
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(DIGIPAT_ASAN)
   before = allocation_count.load();
   void* raw = std::malloc(10);
   EXPECT_EQ(allocation_count.load() - before, 1);

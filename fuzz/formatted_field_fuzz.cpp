@@ -1,0 +1,242 @@
+// A pattern of up to 255 characters with any series of Text, Int16, Single
+// and Double items through a formatted print statement. Only "Illegal
+// function call" and "Type mismatch" may be raised; the statement writes what
+// the pattern state writes; and each numeric field's text keeps what
+// FormatField promises: the field's width exactly unless a "%" leads it, at
+// most four positions more behind one "%", exponent form behind an overflow
+// "%", the sign, fill and currency the field asks for, and the value rounded
+// at the last place shown.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.hpp"
+#include "print/formatted_field.hpp"
+#include "print/print_statement.hpp"
+#include "print/print_value.hpp"
+#include "runtime/error_code.hpp"
+#include "runtime/run_error.hpp"
+
+namespace digipat {
+namespace {
+
+constexpr int kMaxSurplus = 4;  // positions a fixed-form text may exceed its field by
+constexpr int kMaxItems = 64;
+
+// Records every character; the column runs on without wrapping.
+class RecordingTarget : public PrintTarget {
+ public:
+  void PutChar(std::uint8_t code) override { text += static_cast<char>(code); }
+  void PutString(std::string_view s) override { text += s; }
+  void NewLine() override { text += '\n'; }
+  int CursorColumn() const override { return 1 + static_cast<int>(text.size() % 80); }
+  int ScreenWidth() const override { return 80; }
+  std::string text;
+};
+
+class RecordingSink : public CharacterSink {
+ public:
+  void PutChar(std::uint8_t code) override { text += static_cast<char>(code); }
+  std::string text;
+};
+
+// Reads the fuzz input from the front.
+class Reader {
+ public:
+  Reader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Empty() const { return pos_ >= size_; }
+  std::uint8_t Byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  std::string_view Text(std::size_t count) {
+    count = std::min(count, size_ - pos_);
+    const std::string_view text(reinterpret_cast<const char*>(data_ + pos_), count);
+    pos_ += count;
+    return text;
+  }
+  template <typename T>
+  T Value() {
+    T value{};
+    const std::string_view bytes = Text(sizeof value);
+    std::memcpy(&value, bytes.data(), bytes.size());
+    return value;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+int DecimalPlaces(const NumericField& field) { return field.after > 0 ? field.after - 1 : 0; }
+
+// The width of the field's text when the number fits: its positions, the
+// trailing sign and the exponent.
+int FieldWidth(const NumericField& field, bool exponent) {
+  const int exponent_width = exponent ? (field.wideExponent ? 5 : 4) : 0;
+  return field.before + field.after + (field.trailingSign ? 1 : 0) + exponent_width;
+}
+
+void CheckFieldText(std::string_view text, double value, const NumericField& field) {
+  std::size_t marks = 0;
+  while (marks < text.size() && text[marks] == '%') ++marks;
+  const std::size_t exponent_at = text.find_first_of("ED");
+  const bool exponent = exponent_at != std::string_view::npos;
+  FuzzCheck(!field.exponent || exponent, "an exponent field is written in exponent form");
+  const std::size_t overflow_marks = exponent && !field.exponent ? 1 : 0;
+  FuzzCheck(marks >= overflow_marks, "a number moved to exponent form carries a % mark");
+  const std::size_t fit_marks = marks - overflow_marks;
+  FuzzCheck(fit_marks <= 1, "at most one % for the fit of the text");
+  const int width = FieldWidth(field, exponent);
+  const int rest = static_cast<int>(text.size() - marks);
+  if (fit_marks == 0) {
+    FuzzCheck(rest == width, "a text without % has the field's width");
+  } else {
+    FuzzCheck(rest > width && rest <= width + kMaxSurplus, "a % text is at most 4 too wide");
+  }
+
+  const std::string_view body = text.substr(marks, exponent ? exponent_at - marks : text.npos);
+  // The signs of the number: in the body, or last with a trailing sign.
+  std::string signs(body);
+  if (field.trailingSign && exponent) signs += text.back();
+  FuzzCheck((body.find('$') != body.npos) == field.currency, "a $ exactly in a currency field");
+  FuzzCheck(field.commas || body.find(',') == body.npos, "commas only in a comma field");
+  FuzzCheck(field.asteriskFill || body.find('*') == body.npos, "* only in an asterisk field");
+  if (value < 0) FuzzCheck(signs.find('-') != signs.npos, "a negative number shows its sign");
+  if (value > 0) FuzzCheck(signs.find('-') == signs.npos, "a positive number shows no minus");
+  if (value > 0 && field.plusSign) {
+    FuzzCheck(signs.find('+') != signs.npos, "a plus field shows the plus sign");
+  }
+
+  std::string digits;
+  for (char c : body) {
+    if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  }
+  // A negative number that rounds to zero in a field whose one position the
+  // sign takes shows the sign alone: «-» for -0.4 in «#».
+  if (digits.empty()) {
+    FuzzCheck(!exponent && field.after == 0 && value < 0, "a number shows a digit");
+  }
+  int power = 0;
+  if (exponent) {
+    const std::string_view tail = text.substr(exponent_at + 1);
+    FuzzCheck(!tail.empty() && (tail[0] == '+' || tail[0] == '-'), "the exponent has a sign");
+    if (tail.find('%') != tail.npos) return;  // a three-digit exponent in a four-caret field
+    for (char c : tail.substr(1)) {
+      if (c < '0' || c > '9') break;
+      power = power * 10 + (c - '0');
+    }
+    if (tail[0] == '-') power = -power;
+  }
+  const long double shown =
+      digits.empty() ? 0.0L : std::strtold(digits.c_str(), nullptr) * std::pow(10.0L, power);
+  const long double unit = std::pow(10.0L, power - DecimalPlaces(field));
+  const long double error = std::fabs(shown - std::fabs(static_cast<long double>(value)));
+  FuzzCheck(error <= unit / 2 * (1 + 1e-9L) + std::fabs(value) * 1e-14L,
+            "the text shows the value rounded at its last place");
+}
+
+bool IsNumber(ItemKind kind) { return kind != ItemKind::kText; }
+
+double ValueOf(const PrintValue& item) {
+  switch (item.kind) {
+    case ItemKind::kSingle:
+      return item.single;
+    case ItemKind::kDouble:
+      return item.dbl;
+    default:
+      return item.integer;
+  }
+}
+
+PrintValue NextItem(Reader& in, std::string& storage) {
+  switch (in.Byte() % 4) {
+    case 0: {
+      storage = in.Text(in.Byte() % 40);
+      return PrintValue::Text(storage);
+    }
+    case 1: {
+      const float value = in.Value<float>();
+      return PrintValue::Single(std::isfinite(value) ? value : 0.5F);
+    }
+    case 2: {
+      const double value = in.Value<double>();
+      return PrintValue::Double(std::isfinite(value) ? value : 0.5);
+    }
+    default:
+      return PrintValue::Int16(in.Value<std::int16_t>());
+  }
+}
+
+}  // namespace
+}  // namespace digipat
+
+// The pattern length byte and the pattern, then the items: a kind byte and
+// the value's bytes (a length byte and the characters for a Text item).
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace digipat;
+  Reader in(data, size);
+  const std::string pattern(in.Text(in.Byte()));
+
+  RecordingTarget target;
+  PrintStatement statement(target);
+  FieldPattern state;
+  RecordingSink sink;
+  statement.BeginFormattedPrint(pattern);
+  BeginFormattedPrint(state, pattern);
+  FuzzCheck(state.text() == pattern, "the pattern state holds its own copy of the pattern");
+
+  for (int count = 0; count < kMaxItems && !in.Empty(); ++count) {
+    std::string storage;
+    const PrintValue item = NextItem(in, storage);
+    const PendingField pending = state.pendingField();
+    const std::size_t written = sink.text.size();
+    ErrorCode state_error = 0;
+    ErrorCode statement_error = 0;
+    try {
+      WriteFormattedItem(state, item, sink);
+    } catch (const RunError& error) {
+      state_error = error.code();
+    }
+    try {
+      statement.PrintItem(item, PrintSeparator::kSemicolon);
+    } catch (const RunError& error) {
+      statement_error = error.code();
+    }
+    FuzzCheck(state_error == statement_error, "the statement raises what the pattern raises");
+    FuzzCheck(target.text == sink.text, "the statement writes what the pattern writes");
+    if (state_error != 0) {
+      FuzzCheck(state_error == kIllegalFunctionCall || state_error == kTypeMismatch,
+                "only Illegal function call or Type mismatch");
+      return 0;
+    }
+    FuzzCheck(state.remaining() <= pattern.size(), "the scan stays within the pattern");
+    const PendingField& next = state.pendingField();
+    if (next.kind == PendingField::Kind::kNumeric) {
+      FuzzCheck(next.numeric.before + next.numeric.after <= kMaxFieldPositions,
+                "a numeric field has at most 24 positions");
+    }
+    if (pending.kind == PendingField::Kind::kNumeric) {
+      FuzzCheck(IsNumber(item.kind), "a numeric field takes only numbers");
+      const FieldText field_text = FormatField(ValueOf(item), item.kind, pending.numeric);
+      const NumericField& f = pending.numeric;
+      char context[160];
+      std::snprintf(context, sizeof context,
+                    "value %.17g kind %d before %d after %d flags %d%d%d%d%d%d%d text \"%.*s\"",
+                    ValueOf(item), static_cast<int>(item.kind), f.before, f.after, f.commas,
+                    f.asteriskFill, f.currency, f.plusSign, f.trailingSign, f.exponent,
+                    f.wideExponent, static_cast<int>(field_text.size()), field_text.view().data());
+      FuzzContext() = context;
+      const std::string_view out = std::string_view(sink.text).substr(written);
+      FuzzCheck(out.substr(0, field_text.size()) == field_text.view(),
+                "a numeric field writes the text of FormatField");
+      FuzzCheck(field_text.size() < FieldText::capacity(), "the field text fits its storage");
+      CheckFieldText(field_text.view(), ValueOf(item), pending.numeric);
+    }
+  }
+  statement.EndPrintStatement();
+  return 0;
+}

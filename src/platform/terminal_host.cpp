@@ -1,0 +1,424 @@
+#include "platform/terminal_host.hpp"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+
+#include "platform/terminal_guard.hpp"
+
+namespace digipat {
+
+namespace {
+
+constexpr TextSize kGridSize{80, 25};
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr long kFrameIntervalNs = kNanosecondsPerSecond / 60;
+// Frames are drawn just before a clear, when the screen shows a whole
+// display; a program that never clears still gets a frame this often.
+constexpr long kStaleFrameNs = kNanosecondsPerSecond / 20;
+// How long an ESC may wait for the rest of a key sequence.
+constexpr int kEscapeTimeoutMs = 50;
+constexpr int kPauseWaitMs = 100;
+constexpr std::size_t kReadChunk = 256;
+constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlS = 19;
+constexpr char kBellByte = '\a';
+
+void WriteAll(int fd, const void* data, std::size_t length) {
+  const auto* bytes = static_cast<const char*>(data);
+  while (length > 0) {
+    const ssize_t written = write(fd, bytes, length);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;  // a closed pipe or a gone terminal: nothing to do
+    bytes += written;
+    length -= static_cast<std::size_t>(written);
+  }
+}
+
+bool SameTerminal(int a, int b) {
+  struct stat first {};
+  struct stat second {};
+  return fstat(a, &first) == 0 && fstat(b, &second) == 0 && S_ISCHR(first.st_mode) &&
+         first.st_rdev == second.st_rdev;
+}
+
+// /dev/tty names the controlling terminal but is a device of its own, so a
+// descriptor is compared with it through its session.
+bool IsControllingTerminal(int fd) { return isatty(fd) != 0 && tcgetsid(fd) == getsid(0); }
+
+TextSize TerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return TextSize{size.ws_col, size.ws_row};
+  }
+  return kGridSize;
+}
+
+bool LocaleIsUtf8() {
+  const std::string_view codeset = nl_langinfo(CODESET);
+  return codeset == "UTF-8" || codeset == "utf8";
+}
+
+void MakePipe(int& read_fd, int& write_fd) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  read_fd = fds[0];
+  write_fd = fds[1];
+}
+
+void CloseIfOpen(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
+long ElapsedNs(const timespec& since) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
+}
+
+}  // namespace
+
+ConsoleFiles FindConsole() {
+  ConsoleFiles files;
+  const bool stdin_tty = isatty(STDIN_FILENO) != 0;
+  const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
+  if (stdout_tty) {
+    files.screen_fd = STDOUT_FILENO;
+  } else {
+    files.opened_tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    files.screen_fd = files.opened_tty_fd;
+  }
+  if (files.screen_fd < 0) return files;  // headless
+  files.stdout_is_console = stdout_tty;
+  files.stdin_is_console = stdin_tty && (stdout_tty ? SameTerminal(STDIN_FILENO, STDOUT_FILENO)
+                                                    : IsControllingTerminal(STDIN_FILENO));
+  if (files.stdin_is_console) {
+    files.keyboard_fd = STDIN_FILENO;
+  } else {
+    if (files.opened_tty_fd < 0) {
+      files.opened_tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+    files.keyboard_fd = files.opened_tty_fd >= 0 ? files.opened_tty_fd : files.screen_fd;
+  }
+  return files;
+}
+
+TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
+    : events_(events),
+      files_(files),
+      grid_size_(kGridSize),
+      cells_(static_cast<std::size_t>(kGridSize.rows * kGridSize.columns)) {
+  MakePipe(wake_read_fd_, wake_write_fd_);
+  MakePipe(stop_read_fd_, stop_write_fd_);
+  if (files_.screen_fd >= 0) {
+    const bool utf8 = LocaleIsUtf8();
+    decoder_ = KeyDecoder(utf8);
+    renderer_.emplace(grid_size_, TerminalSize(files_.screen_fd), utf8);
+    GuardTerminal(files_.screen_fd, files_.keyboard_fd);
+  }
+}
+
+TerminalHost::~TerminalHost() {
+  Finish();
+  CloseIfOpen(wake_read_fd_);
+  CloseIfOpen(wake_write_fd_);
+  CloseIfOpen(stop_read_fd_);
+  CloseIfOpen(stop_write_fd_);
+  CloseIfOpen(files_.opened_tty_fd);
+}
+
+void TerminalHost::Start() {
+  if (started_ || files_.screen_fd < 0) return;
+  started_ = true;
+  EnterRawMode();
+  // The reader takes no signals: they run on the program's thread.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  reader_ = std::thread([this] { ReaderLoop(); });
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void TerminalHost::Finish() {
+  if (finished_) return;
+  finished_ = true;
+  if (reader_.joinable()) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(stop_write_fd_, &byte, 1);
+    reader_.join();
+  }
+  if (renderer_) {
+    DrawFrame();
+    RestoreTerminal();
+  }
+  FlushStdout();
+}
+
+// Drawing.
+
+void TerminalHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+  if (!InGrid(row, column)) return;
+  cells_[Index(row, column)] = Cell{code, attribute};
+  Changed();
+}
+
+void TerminalHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                            std::uint8_t attribute) {
+  for (std::uint8_t code : codes) {
+    if (InGrid(row, column)) cells_[Index(row, column)] = Cell{code, attribute};
+    ++column;
+  }
+  Changed();
+}
+
+void TerminalHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  bottom = std::min(bottom, grid_size_.rows);
+  if (top > bottom) return;
+  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top, 1));
+  std::copy(first + width, first + (bottom - top + 1) * width, first);
+  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(bottom, 1)), width,
+              Cell{' ', attribute});
+  Changed();
+}
+
+void TerminalHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  top = std::max(top, 1);
+  left = std::max(left, 1);
+  bottom = std::min(bottom, grid_size_.rows);
+  right = std::min(right, grid_size_.columns);
+  if (top > bottom || left > right) return;
+  // A clear of most of the screen ends a display: show the finished one.
+  if (2 * (bottom - top + 1) * (right - left + 1) >= grid_size_.rows * grid_size_.columns) {
+    BeforeClear();
+  }
+  for (int row = top; row <= bottom; ++row) {
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, left)), right - left + 1,
+                Cell{' ', attribute});
+  }
+  Changed();
+}
+
+void TerminalHost::PlaceCursor(int row, int column) {
+  cursor_ = CellPosition{row, column};
+  dirty_ = true;
+}
+
+void TerminalHost::SetCursorShape(CursorShape shape) {
+  shape_ = shape;
+  dirty_ = true;
+}
+
+void TerminalHost::Bell() {
+  if (files_.screen_fd >= 0) WriteAll(files_.screen_fd, &kBellByte, 1);
+}
+
+bool TerminalHost::FrameDue(long interval_ns) const {
+  return ElapsedNs(last_frame_) >= interval_ns;
+}
+
+void TerminalHost::BeforeClear() {
+  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+}
+
+void TerminalHost::Changed() {
+  dirty_ = true;
+  if (renderer_ && FrameDue(kStaleFrameNs)) DrawFrame();
+}
+
+void TerminalHost::DrawFrame() {
+  dirty_ = false;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
+  if (!renderer_) return;
+  if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(files_.screen_fd));
+  const std::string_view frame = renderer_->Render(cells_, cursor_, shape_);
+  WriteAll(files_.screen_fd, frame.data(), frame.size());
+  const CellPosition place = renderer_->TerminalPlace(cursor_);
+  SetRestoreCursor(place.row, place.column);
+}
+
+void TerminalHost::Flush() {
+  DrawFrame();
+  FlushStdout();
+}
+
+// Streams.
+
+void TerminalHost::WriteStdout(std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    if (stdout_length_ == stdout_buffer_.size()) FlushStdout();
+    const std::size_t count = std::min(bytes.size(), stdout_buffer_.size() - stdout_length_);
+    std::copy_n(bytes.begin(), count,
+                stdout_buffer_.begin() + static_cast<std::ptrdiff_t>(stdout_length_));
+    stdout_length_ += count;
+    bytes = bytes.subspan(count);
+  }
+}
+
+void TerminalHost::FlushStdout() {
+  WriteAll(STDOUT_FILENO, stdout_buffer_.data(), stdout_length_);
+  stdout_length_ = 0;
+}
+
+void TerminalHost::WriteStderr(std::string_view text) {
+  WriteAll(STDERR_FILENO, text.data(), text.size());
+}
+
+// Waiting.
+
+void TerminalHost::DrainWake() {
+  char bytes[kReadChunk];
+  while (read(wake_read_fd_, bytes, sizeof bytes) > 0) {
+  }
+}
+
+bool TerminalHost::WaitForWake(int extra_fd, int timeout_ms) {
+  pollfd fds[2] = {{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
+  const nfds_t count = extra_fd >= 0 ? 2 : 1;
+  if (poll(fds, count, timeout_ms) <= 0) return false;
+  return extra_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+void TerminalHost::WaitForKeyEvent() {
+  Flush();
+  WaitForWake(-1, kPauseWaitMs);
+  DrainWake();
+}
+
+bool TerminalHost::KeyWaiting() {
+  if (files_.stdin_is_console) {
+    std::lock_guard lock(queue_mutex_);
+    return queue_count_ > 0;
+  }
+  if (stdin_start_ < stdin_end_ || stdin_ended_) return true;
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) > 0;
+}
+
+Key TerminalHost::ReadKey() {
+  if (!files_.stdin_is_console) return ReadStdinByte();
+  for (;;) {
+    DrainWake();
+    Key key;
+    if (PopKey(key)) return key;
+    if (events_.Attention()) return Key{};  // Kind::kWake
+    Flush();
+    WaitForWake(-1, -1);
+  }
+}
+
+Key TerminalHost::ReadStdinByte() {
+  for (;;) {
+    if (stdin_start_ < stdin_end_) return Key::Character(stdin_buffer_[stdin_start_++]);
+    if (stdin_ended_) return Key{Key::Kind::kEndOfInput, 0, NamedKey::kNone};
+    DrainWake();
+    if (events_.Attention()) return Key{};
+    Flush();
+    if (!WaitForWake(STDIN_FILENO, -1)) continue;
+    const ssize_t count = read(STDIN_FILENO, stdin_buffer_.data(), stdin_buffer_.size());
+    if (count > 0) {
+      stdin_start_ = 0;
+      stdin_end_ = static_cast<std::size_t>(count);
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN)) {
+      stdin_ended_ = true;
+    }
+  }
+}
+
+void TerminalHost::DiscardTypeAhead() {
+  if (files_.keyboard_fd >= 0) tcflush(files_.keyboard_fd, TCIFLUSH);
+  std::lock_guard lock(queue_mutex_);
+  queue_count_ = 0;
+}
+
+bool TerminalHost::PopKey(Key& key) {
+  std::lock_guard lock(queue_mutex_);
+  if (queue_count_ == 0) return false;
+  key = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % queue_.size();
+  --queue_count_;
+  return true;
+}
+
+// The keyboard reader thread.
+
+void TerminalHost::ReaderLoop() {
+  std::uint8_t bytes[kReadChunk];
+  for (;;) {
+    pollfd fds[2] = {{files_.keyboard_fd, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    if (fds[1].revents != 0) return;
+    if (ready == 0) {
+      decoder_.FlushIncomplete();
+      Dispatch();
+      continue;
+    }
+    const ssize_t count = read(files_.keyboard_fd, bytes, sizeof bytes);
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return;  // the terminal is gone
+    for (ssize_t i = 0; i < count; ++i) {
+      const std::uint8_t byte = bytes[i];
+      if (byte == kCtrlC || byte == kCtrlS) {
+        decoder_.FlushIncomplete();
+        Dispatch();
+        if (byte == kCtrlC) {
+          events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
+        } else {
+          events_.PostPauseKey();
+        }
+        const char wake = 1;
+        [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &wake, 1);
+        continue;
+      }
+      decoder_.Feed(byte);
+      Dispatch();
+    }
+  }
+}
+
+void TerminalHost::Dispatch() {
+  DecodedKey decoded;
+  bool woke = false;
+  while (decoder_.Next(decoded)) {
+    if (events_.PostOrdinaryKey()) {
+      woke = true;  // it ended a pause
+      continue;
+    }
+    if (decoded.kind == DecodedKey::Kind::kRefused) {
+      Bell();
+      continue;
+    }
+    if (!files_.stdin_is_console) continue;  // line input reads standard input
+    std::lock_guard lock(queue_mutex_);
+    if (queue_count_ == queue_.size()) {
+      Bell();
+      continue;
+    }
+    queue_[(queue_head_ + queue_count_) % queue_.size()] = decoded.key;
+    ++queue_count_;
+    woke = true;
+  }
+  if (woke) {
+    const char wake = 1;
+    [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &wake, 1);
+  }
+}
+
+}  // namespace digipat

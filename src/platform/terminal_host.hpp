@@ -1,0 +1,144 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <vector>
+
+#include "console/console_host.hpp"
+#include "platform/key_decoder.hpp"
+#include "platform/terminal_renderer.hpp"
+#include "runtime/key_events.hpp"
+
+namespace digipat {
+
+// Where the console is: the screen goes to standard output when it is a
+// terminal, else to /dev/tty when that opens; keys come from standard input
+// when it is that terminal, else from the tty. Without any terminal the run
+// is headless.
+struct ConsoleFiles {
+  int screen_fd = -1;      // -1: headless
+  int keyboard_fd = -1;    // the terminal the keys are read from
+  int opened_tty_fd = -1;  // /dev/tty when this process opened it
+  bool stdin_is_console = false;
+  bool stdout_is_console = false;
+};
+
+ConsoleFiles FindConsole();
+
+// The console on a POSIX terminal, drawn with ANSI/VT sequences, or headless
+// (a grid in memory, standard input and output as byte streams).
+//
+// Drawing only changes the grid; frames go to the terminal at most about 60
+// times a second while the program computes, and in full before every wait
+// (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
+// keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
+// pause or is queued for ReadKey.
+class TerminalHost final : public ConsoleHost, public EventWaiter {
+ public:
+  TerminalHost(KeyEvents& events, ConsoleFiles files);
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // The read end is polled by waits; signal handlers write to WakeFd().
+  int WakeFd() const { return wake_write_fd_; }
+  // Raw mode and the keyboard reader. Call once, after the signal handlers.
+  void Start();
+  // The last screen drawn exactly, the cursor shown at the program's cursor,
+  // colours and settings restored, standard output flushed. Idempotent.
+  void Finish();
+
+  TextSize StartSize() const override { return grid_size_; }
+  CellPosition StartCursor() const override { return CellPosition{}; }
+
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
+  void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                std::uint8_t attribute) override;
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
+  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override;
+  void PlaceCursor(int row, int column) override;
+  void SetCursorShape(CursorShape shape) override;
+  void Bell() override;
+
+  bool KeyWaiting() override;
+  Key ReadKey() override;
+  void DiscardTypeAhead() override;
+
+  bool HasConsole() const override { return files_.screen_fd >= 0; }
+  bool StdinIsConsole() const override { return files_.stdin_is_console; }
+  bool StdoutIsConsole() const override { return files_.stdout_is_console; }
+
+  void WriteStdout(std::span<const std::uint8_t> bytes) override;
+  void WriteStderr(std::string_view text) override;
+  void Flush() override;
+
+  // EventWaiter: shows the screen and waits briefly for a key event.
+  void WaitForKeyEvent() override;
+
+  // The grid as the program drew it (rows and columns from 1).
+  Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
+
+ private:
+  static constexpr std::size_t kTypeAheadCapacity = 64;
+  static constexpr std::size_t kStdoutBufferSize = 4096;
+  static constexpr std::size_t kStdinBufferSize = 4096;
+
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * grid_size_.columns + (column - 1));
+  }
+  bool InGrid(int row, int column) const {
+    return row >= 1 && row <= grid_size_.rows && column >= 1 && column <= grid_size_.columns;
+  }
+  void BeforeClear();
+  void Changed();
+  bool FrameDue(long interval_ns) const;
+  void DrawFrame();
+  void FlushStdout();
+  // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
+  // `extra_fd` is readable. A negative timeout waits without limit.
+  bool WaitForWake(int extra_fd, int timeout_ms);
+  void DrainWake();
+  Key ReadStdinByte();
+
+  void ReaderLoop();
+  void Dispatch();
+  bool PopKey(Key& key);
+
+  KeyEvents& events_;
+  ConsoleFiles files_;
+  TextSize grid_size_{80, 25};
+  std::vector<Cell> cells_;
+  CellPosition cursor_{};
+  CursorShape shape_ = CursorShape::kHidden;
+  std::optional<TerminalRenderer> renderer_;
+  bool dirty_ = true;
+  timespec last_frame_{};
+  bool started_ = false;
+  bool finished_ = false;
+
+  int wake_read_fd_ = -1;
+  int wake_write_fd_ = -1;
+  int stop_read_fd_ = -1;
+  int stop_write_fd_ = -1;
+  std::thread reader_;
+  KeyDecoder decoder_;
+
+  std::mutex queue_mutex_;
+  std::array<Key, kTypeAheadCapacity> queue_{};
+  std::size_t queue_head_ = 0;
+  std::size_t queue_count_ = 0;
+
+  std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
+  std::size_t stdout_length_ = 0;
+  std::array<std::uint8_t, kStdinBufferSize> stdin_buffer_{};
+  std::size_t stdin_start_ = 0;
+  std::size_t stdin_end_ = 0;
+  bool stdin_ended_ = false;
+};
+
+}  // namespace digipat
