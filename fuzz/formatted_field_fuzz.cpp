@@ -80,11 +80,11 @@ int FieldWidth(const NumericField& field, bool exponent) {
   return field.before + field.after + (field.trailingSign ? 1 : 0) + exponent_width;
 }
 
-void CheckFieldText(std::string_view text, double value, const NumericField& field) {
+// The % marks that lead `text`, checked against the form of the field; returns
+// how many there are.
+std::size_t CheckMarks(std::string_view text, bool exponent, const NumericField& field) {
   std::size_t marks = 0;
   while (marks < text.size() && text[marks] == '%') ++marks;
-  const std::size_t exponent_at = text.find_first_of("ED");
-  const bool exponent = exponent_at != std::string_view::npos;
   FuzzCheck(!field.exponent || exponent, "an exponent field is written in exponent form");
   const std::size_t overflow_marks = exponent && !field.exponent ? 1 : 0;
   FuzzCheck(marks >= overflow_marks, "a number moved to exponent form carries a % mark");
@@ -97,46 +97,67 @@ void CheckFieldText(std::string_view text, double value, const NumericField& fie
   } else {
     FuzzCheck(rest > width && rest <= width + kMaxSurplus, "a % text is at most 4 too wide");
   }
+  return marks;
+}
 
-  const std::string_view body = text.substr(marks, exponent ? exponent_at - marks : text.npos);
-  // The signs of the number: in the body, or last with a trailing sign.
-  std::string signs(body);
-  if (field.trailingSign && exponent) signs += text.back();
-  FuzzCheck((body.find('$') != body.npos) == field.currency, "a $ exactly in a currency field");
-  FuzzCheck(field.commas || body.find(',') == body.npos, "commas only in a comma field");
-  FuzzCheck(field.asteriskFill || body.find('*') == body.npos, "* only in an asterisk field");
-  if (value < 0) FuzzCheck(signs.find('-') != signs.npos, "a negative number shows its sign");
-  if (value > 0) FuzzCheck(signs.find('-') == signs.npos, "a positive number shows no minus");
+// `signs` holds the body, and the last character of the text when a trailing
+// sign follows an exponent.
+void CheckSigns(std::string_view body, std::string_view signs, double value,
+                const NumericField& field) {
+  constexpr auto kNone = std::string_view::npos;
+  FuzzCheck((body.find('$') != kNone) == field.currency, "a $ exactly in a currency field");
+  FuzzCheck(field.commas || body.find(',') == kNone, "commas only in a comma field");
+  FuzzCheck(field.asteriskFill || body.find('*') == kNone, "* only in an asterisk field");
+  if (value < 0) FuzzCheck(signs.find('-') != kNone, "a negative number shows its sign");
+  if (value > 0) FuzzCheck(signs.find('-') == kNone, "a positive number shows no minus");
   if (value > 0 && field.plusSign) {
-    FuzzCheck(signs.find('+') != signs.npos, "a plus field shows the plus sign");
+    FuzzCheck(signs.find('+') != kNone, "a plus field shows the plus sign");
   }
+}
 
-  std::string digits;
-  for (char c : body) {
-    if ((c >= '0' && c <= '9') || c == '.') digits += c;
+// The power of ten of the exponent `tail` (the text after its E or D); false
+// when it cannot be read.
+bool ReadPower(std::string_view tail, int& power) {
+  FuzzCheck(!tail.empty() && (tail[0] == '+' || tail[0] == '-'), "the exponent has a sign");
+  if (tail.find('%') != std::string_view::npos) return false;  // three digits, four carets
+  power = 0;
+  for (char c : tail.substr(1)) {
+    if (c < '0' || c > '9') break;
+    power = power * 10 + (c - '0');
   }
-  // A negative number that rounds to zero in a field whose one position the
-  // sign takes shows the sign alone: «-» for -0.4 in «#».
-  if (digits.empty()) {
-    FuzzCheck(!exponent && field.after == 0 && value < 0, "a number shows a digit");
-  }
-  int power = 0;
-  if (exponent) {
-    const std::string_view tail = text.substr(exponent_at + 1);
-    FuzzCheck(!tail.empty() && (tail[0] == '+' || tail[0] == '-'), "the exponent has a sign");
-    if (tail.find('%') != tail.npos) return;  // a three-digit exponent in a four-caret field
-    for (char c : tail.substr(1)) {
-      if (c < '0' || c > '9') break;
-      power = power * 10 + (c - '0');
-    }
-    if (tail[0] == '-') power = -power;
-  }
+  if (tail[0] == '-') power = -power;
+  return true;
+}
+
+void CheckRounding(const std::string& digits, int power, double value, const NumericField& field) {
   const long double shown =
       digits.empty() ? 0.0L : std::strtold(digits.c_str(), nullptr) * std::pow(10.0L, power);
   const long double unit = std::pow(10.0L, power - DecimalPlaces(field));
   const long double error = std::fabs(shown - std::fabs(static_cast<long double>(value)));
   FuzzCheck(error <= unit / 2 * (1 + 1e-9L) + std::fabs(value) * 1e-14L,
             "the text shows the value rounded at its last place");
+}
+
+void CheckFieldText(std::string_view text, double value, const NumericField& field) {
+  const std::size_t exponent_at = text.find_first_of("ED");
+  const bool exponent = exponent_at != std::string_view::npos;
+  const std::size_t marks = CheckMarks(text, exponent, field);
+
+  const std::string_view body =
+      text.substr(marks, exponent ? exponent_at - marks : std::string_view::npos);
+  // The signs of the number: in the body, or last with a trailing sign.
+  std::string signs(body);
+  if (field.trailingSign && exponent) signs += text.back();
+  CheckSigns(body, signs, value, field);
+
+  std::string digits;
+  for (char c : body) {
+    if ((c >= '0' && c <= '9') || c == '.') digits += c;
+  }
+  FuzzCheck(!digits.empty(), "a number shows a digit");
+  int power = 0;
+  if (exponent && !ReadPower(text.substr(exponent_at + 1), power)) return;
+  CheckRounding(digits, power, value, field);
 }
 
 bool IsNumber(ItemKind kind) { return kind != ItemKind::kText; }
@@ -159,11 +180,11 @@ PrintValue NextItem(Reader& in, std::string& storage) {
       return PrintValue::Text(storage);
     }
     case 1: {
-      const float value = in.Value<float>();
+      const auto value = in.Value<float>();
       return PrintValue::Single(std::isfinite(value) ? value : 0.5F);
     }
     case 2: {
-      const double value = in.Value<double>();
+      const auto value = in.Value<double>();
       return PrintValue::Double(std::isfinite(value) ? value : 0.5);
     }
     default:
@@ -226,9 +247,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       char context[160];
       std::snprintf(context, sizeof context,
                     "value %.17g kind %d before %d after %d flags %d%d%d%d%d%d%d text \"%.*s\"",
-                    ValueOf(item), static_cast<int>(item.kind), f.before, f.after, f.commas,
-                    f.asteriskFill, f.currency, f.plusSign, f.trailingSign, f.exponent,
-                    f.wideExponent, static_cast<int>(field_text.size()), field_text.view().data());
+                    ValueOf(item), static_cast<int>(item.kind), f.before, f.after,
+                    static_cast<int>(f.commas), static_cast<int>(f.asteriskFill),
+                    static_cast<int>(f.currency), static_cast<int>(f.plusSign),
+                    static_cast<int>(f.trailingSign), static_cast<int>(f.exponent),
+                    static_cast<int>(f.wideExponent), static_cast<int>(field_text.size()),
+                    field_text.view().data());
       FuzzContext() = context;
       const std::string_view out = std::string_view(sink.text).substr(written);
       FuzzCheck(out.substr(0, field_text.size()) == field_text.view(),

@@ -73,7 +73,12 @@ bool AppendFixedForm(FieldText& out, const DecimalDigits& unrounded, const Numer
   const int integer_digits = d.IsZero() ? 0 : d.IntegerDigits();
   const int shown = std::max(integer_digits, 0);
   const int commas = field.commas && shown > 0 ? (shown - 1) / kCommaGroup : 0;
-  const Layout layout = PlanLayout(field, d.sign, shown + commas, shown == 0);
+  // A field without decimal places whose value rounds to zero still shows its
+  // "0", also when the sign takes the only position: -0.4 in "#" is "%-0".
+  const bool lone_zero = shown == 0 && places == 0;
+  Layout layout =
+      PlanLayout(field, d.sign, shown + commas + (lone_zero ? 1 : 0), shown == 0 && !lone_zero);
+  if (lone_zero) layout.leading_zero = true;
   if (layout.need > kMaxOverflowWidth) return false;
 
   AppendLead(out, field, layout);

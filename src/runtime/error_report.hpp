@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "runtime/error_code.hpp"
 
@@ -12,7 +13,7 @@ namespace digipat {
 // code address parts.
 struct ReportLocation {
   std::uint16_t line;
-  const char* module_name_field;  // exactly eight characters
+  std::string_view module_name_field;  // exactly eight characters
   std::uint16_t segment;
   std::uint16_t position;
 };

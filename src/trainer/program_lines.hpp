@@ -2,14 +2,15 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "runtime/line_table.hpp"
 
 namespace digipat {
 
 // The module's name as reports show it: exactly eight characters.
-inline constexpr char kModuleNameField[] = "DIGIPAT ";
-static_assert(sizeof kModuleNameField - 1 == 8);
+inline constexpr std::string_view kModuleNameField = "DIGIPAT ";
+static_assert(kModuleNameField.size() == 8);
 
 // The fixed segment of the module's code in code addresses.
 constexpr std::uint16_t kModuleSegment = 0x1000;

@@ -27,8 +27,8 @@ class NoDisplay final : public DisplayPoints {
  public:
   void ClearForPresentation() override {}
   void SaveCursorRow() override {}
-  void ShowNeuronLine(const TrainerState&) override {}
-  void ShowPassLine(const TrainerState&) override {}
+  void ShowNeuronLine(const TrainerState& /*state*/) override {}
+  void ShowPassLine(const TrainerState& /*state*/) override {}
 };
 
 // The trainer's statements, each line beginning with the line hook for its

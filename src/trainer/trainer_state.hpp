@@ -14,9 +14,7 @@ class SingleArray {
  public:
   static constexpr bool kTwoDimensions = kUpper2 >= 0;
 
-  Single& operator()(Single i) requires(!kTwoDimensions) {
-    return cells_[Subscript(i, kUpper1)];
-  }
+  Single& operator()(Single i) requires(!kTwoDimensions) { return cells_[Subscript(i, kUpper1)]; }
   Single& operator()(Single i, Single j) requires kTwoDimensions {
     const int row = Subscript(i, kUpper1);
     return cells_[row * (kUpper2 + 1) + Subscript(j, kUpper2)];

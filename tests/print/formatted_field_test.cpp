@@ -108,6 +108,12 @@ TEST(FormattedField, FurtherFieldForms) {
       {"##.##^^^^^", PrintValue::Double(1e100), " 1.00D+100"},
       {"##.##^^^^^", PrintValue::Double(-2.5e-300), "-2.50D-300"},
       {".####", PrintValue::Double(0.5), ".5000"},
+      // A value rounded to zero in a field without places shows its "0", also
+      // when the sign needs the only position.
+      {"#", PrintValue::Single(0.4F), "0"},
+      {"#", PrintValue::Single(-0.4F), "%-0"},
+      {"##", PrintValue::Single(-0.4F), "-0"},
+      {"#", PrintValue::Single(-5.8e-32F), "%-0"},
   };
   for (const auto& c : cases) EXPECT_EQ(Formatted(c.pattern, {c.value}), c.text) << c.pattern;
   // 24 positions are allowed; places beyond the 16th digit show as zeros.

@@ -44,8 +44,8 @@ inline std::string NeuronRow(int unit, const std::string& field, bool target) {
 // The same line as the redirected stream has it: the cursor move writes
 // nothing, so "target = " follows the field directly.
 inline std::string NeuronStreamLine(int unit, const std::string& field, bool target) {
-  return "Neuron # " + NumberItem(unit) + " actual = " + field + "target = " +
-         NumberItem(target ? 1 : 0);
+  return "Neuron # " + NumberItem(unit) + " actual = " + field +
+         "target = " + NumberItem(target ? 1 : 0);
 }
 
 inline std::string PassLine(int pass, int glyph) {

@@ -76,7 +76,9 @@ TEST(NumericRules, ExpKeepsTheExtendedLimits) {
 }
 
 TEST(NumericRules, LogisticOutputsAtTheEdges) {
-  auto logistic = [](Extended sum) { return StoreSingle(1.0L / (ExpExtended(sum * -1.0L) + 1.0L)); };
+  auto logistic = [](Extended sum) {
+    return StoreSingle(1.0L / (ExpExtended(sum * -1.0L) + 1.0L));
+  };
   EXPECT_EQ(logistic(0.0L), 0.5F);
   EXPECT_EQ(logistic(17.4L), 1.0F);
   EXPECT_LT(logistic(17.2L), 1.0F);

@@ -60,10 +60,9 @@ TEST(Program, RedirectedRunWritesTheWholeByteStream) {
   }
   const std::string actual = run.host.StdoutText();
   ASSERT_EQ(actual.size(), expected.size());
-  EXPECT_TRUE(actual == expected) << "the streams differ at byte "
-                                  << std::mismatch(actual.begin(), actual.end(), expected.begin())
-                                             .first -
-                                         actual.begin();
+  EXPECT_TRUE(actual == expected)
+      << "the streams differ at byte "
+      << std::mismatch(actual.begin(), actual.end(), expected.begin()).first - actual.begin();
   EXPECT_EQ(actual.substr(41, 41), "Neuron #  1  actual = .9157target =  1 \r\n");
   EXPECT_TRUE(run.host.StderrText().empty());
 }
@@ -88,8 +87,8 @@ TEST(Program, EndOfRedirectedInputIsReportedForLine350) {
   run.host.SetHasConsole(false);
   EXPECT_EQ(run.Run(), kExitRunError);
   const std::string& report = run.host.StderrText();
-  EXPECT_EQ(report.rfind("Input past end of file in line 350 of module DIGIPAT  at address 1000:", 0),
-            0U)
+  EXPECT_EQ(
+      report.rfind("Input past end of file in line 350 of module DIGIPAT  at address 1000:", 0), 0U)
       << report;
   EXPECT_EQ(report.back(), '\n');
   EXPECT_EQ(run.host.StdoutText(), "Random-number seed (-32768 to 32767)? ");

@@ -65,11 +65,16 @@ TEST(ProgressDisplay, FirstScreenOfSeedZero) {
   EXPECT_THROW(f.trainer.trainer.TrainNetwork(checking), RunError);
 
   const char* rows[] = {
-      "Neuron #  1  actual = .9157  target =  1 ", "Neuron #  2  actual = .4924  target =  0 ",
-      "Neuron #  3  actual = .5948  target =  0 ", "Neuron #  4  actual = .2378  target =  0 ",
-      "Neuron #  5  actual = .4610  target =  0 ", "Neuron #  6  actual = .7062  target =  0 ",
-      "Neuron #  7  actual = .0605  target =  0 ", "Neuron #  8  actual = .8234  target =  0 ",
-      "Neuron #  9  actual = .1199  target =  0 ", "Neuron #  10  actual = .1191 target =  0 ",
+      "Neuron #  1  actual = .9157  target =  1 ",
+      "Neuron #  2  actual = .4924  target =  0 ",
+      "Neuron #  3  actual = .5948  target =  0 ",
+      "Neuron #  4  actual = .2378  target =  0 ",
+      "Neuron #  5  actual = .4610  target =  0 ",
+      "Neuron #  6  actual = .7062  target =  0 ",
+      "Neuron #  7  actual = .0605  target =  0 ",
+      "Neuron #  8  actual = .8234  target =  0 ",
+      "Neuron #  9  actual = .1199  target =  0 ",
+      "Neuron #  10  actual = .1191 target =  0 ",
       "",
       "Pass number  1              Character number  1 ",
   };

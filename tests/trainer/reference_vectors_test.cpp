@@ -54,8 +54,10 @@ std::map<WeightKey, std::uint32_t> ExpectedWeights() {
   std::map<WeightKey, std::uint32_t> weights;
   for (const std::string& line : DataLines("seed0-weights.txt")) {
     std::istringstream in(line);
-    std::string tag, array;
-    int i = 0, j = 0;
+    std::string tag;
+    std::string array;
+    int i = 0;
+    int j = 0;
     std::uint32_t bits = 0;
     in >> tag >> array >> i >> j >> std::hex >> bits;
     weights[{tag, array, i, j}] = bits;

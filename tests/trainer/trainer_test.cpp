@@ -46,11 +46,11 @@ TEST(Trainer, BreakDuringTrainingTakesEffectAtTheNextLineStart) {
     explicit BreakInDisplay(KeyEvents& e) : events(e) {}
     void ClearForPresentation() override {}
     void SaveCursorRow() override {}
-    void ShowNeuronLine(const TrainerState&) override {
+    void ShowNeuronLine(const TrainerState& /*state*/) override {
       ++lines_shown;
       events.PostBreak();
     }
-    void ShowPassLine(const TrainerState&) override {}
+    void ShowPassLine(const TrainerState& /*state*/) override {}
     KeyEvents& events;
     int lines_shown = 0;
   } breaking(f.events);

@@ -40,7 +40,7 @@ TEST(TrainingSet, LoadsPatternsLabelsAndTargets) {
     EXPECT_EQ(f.state.Patterns.Get(i, 21), 1.0F);
     EXPECT_EQ(f.state.Patterns.Get(i, 0), 0.0F);
     int ones = 0;
-    for (int j = 1; j <= kOutputCount; ++j) ones += f.state.Targets.Get(i, j) == 1.0F;
+    for (int j = 1; j <= kOutputCount; ++j) ones += f.state.Targets.Get(i, j) == 1.0F ? 1 : 0;
     EXPECT_EQ(ones, 1) << "glyph " << i;
     EXPECT_EQ(f.state.Targets.Get(i, i), 1.0F) << "glyph " << i;
     EXPECT_EQ(f.state.Targets.Get(i, 0), 0.0F);
@@ -55,7 +55,7 @@ TEST(TrainingSet, LoadsPatternsLabelsAndTargets) {
 }
 
 TEST(DataReader, ItemScanning) {
-  const std::string_view lines[] = {"  7 , \"a, b\"  ,plain text  , \"open", "", "\t3"};
+  const std::string_view lines[] = {R"(  7 , "a, b"  ,plain text  , "open)", "", "\t3"};
   DataReader reader(lines);
   EXPECT_EQ(reader.ReadSingle(), 7.0F);
   EXPECT_EQ(reader.ReadString(), "a, b");
