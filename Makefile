@@ -52,4 +52,4 @@ clean:
 FUZZ_SECONDS ?= 30
 
 fuzz:
-	fuzz/run_fuzzers.sh $(FUZZ_SECONDS)
+	bash fuzz/run_fuzzers.sh $(FUZZ_SECONDS)

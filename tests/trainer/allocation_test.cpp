@@ -14,6 +14,12 @@
 #include "trainer/trainer.hpp"
 #include "trainer_fixture.hpp"
 
+// The replaced operator new and delete below pair malloc with free; g++ cannot
+// see that once it inlines them into the code under test.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define DIGIPAT_ASAN 1
 #elif defined(__has_feature)
