@@ -4,9 +4,9 @@
 // raise only "Syntax error", "Out of DATA", "Overflow" or "Type mismatch" (a
 // suffix that does not fit), and reach the end of the data.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FuzzCheck(got.error != kOutOfData || was_at_end, "Out of DATA only at the end");
       return 0;
     }
-    FuzzCheck(std::memcmp(&got.single, &want.single, sizeof got.single) == 0,
+    FuzzCheck(std::bit_cast<std::uint32_t>(got.single) == std::bit_cast<std::uint32_t>(want.single),
               "a numeric item has the value of the data rules");
     FuzzCheck(got.text == want.text, "a string item has the text of the data rules");
     FuzzCheck(model.line() > line_before || model.pos() > pos_before, "the cursor moves forward");

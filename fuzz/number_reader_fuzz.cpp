@@ -4,9 +4,9 @@
 // Int16 result reads back from its own decimal text.
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -23,8 +23,12 @@ constexpr std::array<NumberType, 4> kAllTypes = {NumberType::kInt16, NumberType:
 
 bool IsOuterBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+bool SameBits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 void CheckInt16ReadsBack(std::int16_t value) {
   const std::string text = std::to_string(value);

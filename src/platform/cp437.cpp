@@ -89,7 +89,7 @@ constexpr std::array<ReverseEntry, kCodeCount> kReverse = MakeReverse();
 
 char32_t Cp437CodePoint(std::uint8_t code) { return kGlyphs[code]; }
 
-std::size_t EncodeUtf8(char32_t code_point, char (&out)[kMaxUtf8Length]) {
+std::size_t EncodeUtf8(char32_t code_point, Utf8Bytes& out) {
   const auto byte = [](char32_t value) {
     return static_cast<char>(static_cast<unsigned char>(value));
   };
@@ -115,9 +115,7 @@ std::size_t EncodeUtf8(char32_t code_point, char (&out)[kMaxUtf8Length]) {
   return 4;
 }
 
-std::size_t Cp437Utf8(std::uint8_t code, char (&out)[kMaxUtf8Length]) {
-  return EncodeUtf8(kGlyphs[code], out);
-}
+std::size_t Cp437Utf8(std::uint8_t code, Utf8Bytes& out) { return EncodeUtf8(kGlyphs[code], out); }
 
 char Cp437Ascii(std::uint8_t code) {
   if (code < kLowAscii.size()) return kLowAscii[code];
@@ -127,7 +125,7 @@ char Cp437Ascii(std::uint8_t code) {
 }
 
 std::optional<std::uint8_t> Cp437FromCodePoint(char32_t code_point) {
-  const auto found = std::lower_bound(
+  const auto* const found = std::lower_bound(
       kReverse.begin(), kReverse.end(), code_point,
       [](const ReverseEntry& entry, char32_t value) { return entry.code_point < value; });
   if (found == kReverse.end() || found->code_point != code_point) return std::nullopt;

@@ -1,5 +1,7 @@
 #include "platform/key_decoder.hpp"
 
+#include <string_view>
+
 #include "platform/cp437.hpp"
 
 namespace digipat {
@@ -277,7 +279,7 @@ void KeyDecoder::FinishSs3(std::uint8_t final_byte) {
     EmitKey(Key::Character('='));
   } else if (final_byte >= 'j' && final_byte <= 'y') {
     // The application keypad: * + , - . / and the digits.
-    constexpr char kKeypad[] = "*+,-./0123456789";
+    constexpr std::string_view kKeypad = "*+,-./0123456789";
     EmitKey(Key::Character(static_cast<std::uint8_t>(kKeypad[final_byte - 'j'])));
   }
 }

@@ -49,7 +49,7 @@ class KeyDecoder {
   void Utf8(std::uint8_t byte);
   void FinishCsi(std::uint8_t final_byte);
   void FinishSs3(std::uint8_t final_byte);
-  void FinishTilde(int number, int modifiers, bool ctrl_form, bool shift_form);
+  void FinishTilde(int number, int bits, bool ctrl_form, bool shift_form);
   void EmitKey(Key key);
   void EmitCharacter(char32_t code_point);
   void EmitRefused();

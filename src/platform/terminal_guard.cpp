@@ -1,25 +1,27 @@
 #include "platform/terminal_guard.hpp"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 namespace digipat {
 
 namespace {
 
 constexpr std::size_t kRestoreCapacity = 96;
-constexpr std::size_t kAltStackSize = 64 * 1024;
-constexpr char kRestoreHead[] = "\x1b[?2026l\x1b[?7h\x1b[0m\x1b[0 q";
-constexpr char kShowCursor[] = "\x1b[?25h";
+constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
+constexpr std::string_view kRestoreHead = "\x1b[?2026l\x1b[?7h\x1b[0m\x1b[0 q";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
 
 struct RestoreBytes {
-  char bytes[kRestoreCapacity];
+  std::array<char, kRestoreCapacity> bytes;
   std::size_t length;
 };
 
@@ -31,7 +33,7 @@ struct GuardState {
   termios raw{};
   std::atomic<bool> raw_active{false};
   // Two buffers so that a handler always reads a complete one.
-  RestoreBytes restore[2]{};
+  std::array<RestoreBytes, 2> restore{};
   std::atomic<int> current{0};
   KeyEvents* events = nullptr;
   int wake_fd = -1;
@@ -39,7 +41,7 @@ struct GuardState {
 };
 
 GuardState g_state;
-alignas(16) char g_alt_stack[kAltStackSize];
+alignas(16) std::array<char, kAltStackSize> g_alt_stack;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
@@ -60,17 +62,17 @@ void Wake() noexcept {
 }
 
 std::size_t AppendNumber(char* out, int value) {
-  char digits[12];
+  std::array<char, 12> digits{};
   std::size_t length = 0;
   do {
     digits[length++] = static_cast<char>('0' + value % 10);
     value /= 10;
-  } while (value > 0 && length < sizeof digits);
+  } while (value > 0 && length < digits.size());
   for (std::size_t i = 0; i < length; ++i) out[i] = digits[length - 1 - i];
   return length;
 }
 
-void OnInterrupt(int) {
+void OnInterrupt(int /*signal_number*/) {
   const int saved_errno = errno;
   if (g_state.events != nullptr) g_state.events->PostBreak();
   Wake();
@@ -95,7 +97,7 @@ void OnFatal(int signal_number) {
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags);
 
-void OnStop(int) {
+void OnStop(int /*signal_number*/) {
   const int saved_errno = errno;
   const bool was_raw = g_state.raw_active.load();
   RestoreTerminal();
@@ -151,16 +153,16 @@ void SetRestoreCursor(int row, int column) {
   const int next = 1 - g_state.current.load();
   RestoreBytes& target = g_state.restore[next];
   std::size_t length = 0;
-  std::memcpy(target.bytes, kRestoreHead, sizeof kRestoreHead - 1);
-  length += sizeof kRestoreHead - 1;
+  std::memcpy(target.bytes.data(), kRestoreHead.data(), kRestoreHead.size());
+  length += kRestoreHead.size();
   target.bytes[length++] = '\x1b';
   target.bytes[length++] = '[';
-  length += AppendNumber(target.bytes + length, row);
+  length += AppendNumber(target.bytes.data() + length, row);
   target.bytes[length++] = ';';
-  length += AppendNumber(target.bytes + length, column);
+  length += AppendNumber(target.bytes.data() + length, column);
   target.bytes[length++] = 'H';
-  std::memcpy(target.bytes + length, kShowCursor, sizeof kShowCursor - 1);
-  length += sizeof kShowCursor - 1;
+  std::memcpy(target.bytes.data() + length, kShowCursor.data(), kShowCursor.size());
+  length += kShowCursor.size();
   target.length = length;
   g_state.current.store(next);
 }
@@ -169,7 +171,7 @@ void RestoreTerminal() noexcept {
   if (!g_state.guarded) return;
   const int saved_errno = errno;
   const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
-  WriteAll(g_state.screen_fd, bytes.bytes, bytes.length);
+  WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
   g_state.raw_active.store(false);
   tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.saved);
   errno = saved_errno;
@@ -180,8 +182,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   g_state.wake_fd = wake_fd;
 
   stack_t alt_stack{};
-  alt_stack.ss_sp = g_alt_stack;
-  alt_stack.ss_size = sizeof g_alt_stack;
+  alt_stack.ss_sp = g_alt_stack.data();
+  alt_stack.ss_size = g_alt_stack.size();
   sigaltstack(&alt_stack, nullptr);
 
   InstallHandler(SIGINT, OnInterrupt, SA_RESTART);

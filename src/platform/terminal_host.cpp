@@ -3,14 +3,15 @@
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <string_view>
 
@@ -70,8 +71,8 @@ bool LocaleIsUtf8() {
 }
 
 void MakePipe(int& read_fd, int& write_fd) {
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  std::array<int, 2> fds{};
+  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
   read_fd = fds[0];
   write_fd = fds[1];
 }
@@ -279,16 +280,21 @@ void TerminalHost::WriteStderr(std::string_view text) {
 
 // Waiting.
 
-void TerminalHost::DrainWake() {
-  char bytes[kReadChunk];
-  while (read(wake_read_fd_, bytes, sizeof bytes) > 0) {
+void TerminalHost::DrainWake() const {
+  std::array<char, kReadChunk> bytes{};
+  while (read(wake_read_fd_, bytes.data(), bytes.size()) > 0) {
   }
 }
 
+void TerminalHost::WakeProgram() const {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &byte, 1);
+}
+
 bool TerminalHost::WaitForWake(int extra_fd, int timeout_ms) {
-  pollfd fds[2] = {{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}};
+  std::array<pollfd, 2> fds = {{{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}}};
   const nfds_t count = extra_fd >= 0 ? 2 : 1;
-  if (poll(fds, count, timeout_ms) <= 0) return false;
+  if (poll(fds.data(), count, timeout_ms) <= 0) return false;
   return extra_fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0;
 }
 
@@ -356,10 +362,10 @@ bool TerminalHost::PopKey(Key& key) {
 // The keyboard reader thread.
 
 void TerminalHost::ReaderLoop() {
-  std::uint8_t bytes[kReadChunk];
+  std::array<std::uint8_t, kReadChunk> bytes{};
   for (;;) {
-    pollfd fds[2] = {{files_.keyboard_fd, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}};
-    const int ready = poll(fds, 2, decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
+    std::array<pollfd, 2> fds = {{{files_.keyboard_fd, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
     if (ready < 0) {
       if (errno == EINTR) continue;
       return;
@@ -370,27 +376,33 @@ void TerminalHost::ReaderLoop() {
       Dispatch();
       continue;
     }
-    const ssize_t count = read(files_.keyboard_fd, bytes, sizeof bytes);
+    const ssize_t count = read(files_.keyboard_fd, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (count <= 0) return;  // the terminal is gone
-    for (ssize_t i = 0; i < count; ++i) {
-      const std::uint8_t byte = bytes[i];
-      if (byte == kCtrlC || byte == kCtrlS) {
-        decoder_.FlushIncomplete();
-        Dispatch();
-        if (byte == kCtrlC) {
-          events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
-        } else {
-          events_.PostPauseKey();
-        }
-        const char wake = 1;
-        [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &wake, 1);
-        continue;
-      }
+    FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
+  }
+}
+
+void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte == kCtrlC || byte == kCtrlS) {
+      PostControlKey(byte);
+    } else {
       decoder_.Feed(byte);
       Dispatch();
     }
   }
+}
+
+void TerminalHost::PostControlKey(std::uint8_t byte) {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  if (byte == kCtrlC) {
+    events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
+  } else {
+    events_.PostPauseKey();
+  }
+  WakeProgram();
 }
 
 void TerminalHost::Dispatch() {
@@ -415,10 +427,7 @@ void TerminalHost::Dispatch() {
     ++queue_count_;
     woke = true;
   }
-  if (woke) {
-    const char wake = 1;
-    [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &wake, 1);
-  }
+  if (woke) WakeProgram();
 }
 
 }  // namespace digipat

@@ -89,7 +89,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   static constexpr std::size_t kStdinBufferSize = 4096;
 
   std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>((row - 1) * grid_size_.columns + (column - 1));
+    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(grid_size_.columns) +
+           static_cast<std::size_t>(column - 1);
   }
   bool InGrid(int row, int column) const {
     return row >= 1 && row <= grid_size_.rows && column >= 1 && column <= grid_size_.columns;
@@ -102,10 +103,13 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
-  void DrainWake();
+  void DrainWake() const;
+  void WakeProgram() const;
   Key ReadStdinByte();
 
   void ReaderLoop();
+  void FeedKeyboard(std::span<const std::uint8_t> bytes);
+  void PostControlKey(std::uint8_t byte);
   void Dispatch();
   bool PopKey(Key& key);
 

@@ -1,6 +1,7 @@
 #include "platform/terminal_renderer.hpp"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/cp437.hpp"
 
@@ -29,7 +30,7 @@ constexpr std::uint8_t kIntensityBit = 0x08;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr int kBackgroundShift = 4;
 // PC colour order (blue, green, red bits) to ANSI colour order (red, green, blue).
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsAsciiGlyph(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 
@@ -88,7 +89,7 @@ std::string_view TerminalRenderer::Render(std::span<const Cell> cells, CellPosit
   const int rows = std::min(grid_.rows, terminal_.rows);
   const int columns = std::min(grid_.columns, terminal_.columns);
   for (int row = 1; row <= rows; ++row) {
-    const auto base = static_cast<std::size_t>((row - 1) * grid_.columns);
+    const auto base = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(grid_.columns);
     for (int column = 1; column <= columns; ++column) {
       const std::size_t index = base + static_cast<std::size_t>(column - 1);
       if (!full && cells[index] == shown_[index]) continue;
@@ -117,8 +118,8 @@ void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
     pen_attribute_ = cell.attribute;
   }
   if (utf8_) {
-    char bytes[kMaxUtf8Length];
-    Append(std::string_view(bytes, Cp437Utf8(cell.code, bytes)));
+    Utf8Bytes bytes{};
+    Append(std::string_view(bytes.data(), Cp437Utf8(cell.code, bytes)));
   } else {
     out_.push_back(Cp437Ascii(cell.code));
   }
@@ -168,7 +169,7 @@ void TerminalRenderer::MoveTo(int row, int column) {
 void TerminalRenderer::Append(std::string_view text) { out_.append(text); }
 
 void TerminalRenderer::AppendNumber(int value) {
-  char digits[12];
+  std::array<char, 12> digits{};
   int length = 0;
   do {
     digits[length++] = static_cast<char>('0' + value % 10);

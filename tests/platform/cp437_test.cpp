@@ -32,10 +32,10 @@ TEST(Cp437, KnownGlyphs) {
 
 TEST(Cp437, Utf8FormsHoldNoControlByteAndDecodeBack) {
   for (int code = 0; code < kCodeCount; ++code) {
-    char bytes[kMaxUtf8Length];
+    Utf8Bytes bytes{};
     const std::size_t length = Cp437Utf8(static_cast<std::uint8_t>(code), bytes);
-    ASSERT_GE(length, 1u);
-    ASSERT_LE(length, 3u);
+    ASSERT_GE(length, 1U);
+    ASSERT_LE(length, 3U);
     for (std::size_t i = 0; i < length; ++i) {
       const auto byte = static_cast<unsigned char>(bytes[i]);
       EXPECT_TRUE(byte >= 0x20 && byte != 0x7F) << "code " << code << " byte " << i;

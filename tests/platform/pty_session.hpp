@@ -3,13 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -84,7 +84,7 @@ class PtySession {
 
   bool Started() const { return child_ > 0; }
 
-  void Type(std::string_view bytes) {
+  void Type(std::string_view bytes) const {
     while (!bytes.empty()) {
       const ssize_t n = write(master_, bytes.data(), bytes.size());
       if (n <= 0) return;
@@ -164,13 +164,13 @@ class PtySession {
     return now;
   }
 
-  void Resize(int rows, int columns) {
+  void Resize(int rows, int columns) const {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     ioctl(master_, TIOCSWINSZ, &size);
   }
-  void Signal(int signal_number) { kill(child_, signal_number); }
+  void Signal(int signal_number) const { kill(child_, signal_number); }
 
   const VtScreen& Screen() const { return vt_; }
   const std::string& Output() const { return output_; }
@@ -202,7 +202,9 @@ struct HeadlessResult {
 
 inline HeadlessResult RunHeadless(const char* path, std::string_view input) {
   HeadlessResult result;
-  int in[2], out[2], err[2];
+  int in[2];
+  int out[2];
+  int err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) return result;
   const pid_t child = fork();
   if (child == 0) {

@@ -7,13 +7,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -51,7 +51,7 @@ std::string RandomInput(int seed, bool with_lines) {
   const std::size_t length = generator() % (kMaxInputLength + 1);
   std::string input;
   for (std::size_t i = 0; i < length; ++i) {
-    std::uint8_t byte = static_cast<std::uint8_t>(generator());
+    auto byte = static_cast<std::uint8_t>(generator());
     if (with_lines && generator() % 2 == 0) {
       static constexpr char kLineBytes[] = "0123456789 -+.,\r\n\b";
       byte = static_cast<std::uint8_t>(kLineBytes[generator() % (sizeof kLineBytes - 1)]);
@@ -64,7 +64,7 @@ std::string RandomInput(int seed, bool with_lines) {
 
 std::string ReadWhole(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 void Start(ProgramRun& run) {
@@ -113,7 +113,7 @@ void Judge(const ProgramRun& run, int status) {
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
-  EXPECT_EQ(out.rfind("Random-number seed (-32768 to 32767)? ", 0), 0u)
+  EXPECT_EQ(out.rfind("Random-number seed (-32768 to 32767)? ", 0), 0U)
       << "standard output starts with the seed question";
   const int code = WEXITSTATUS(status);
   const bool interrupt_typed = run.input.find(static_cast<char>(kCtrlC)) != std::string::npos;

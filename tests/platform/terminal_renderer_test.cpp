@@ -47,7 +47,7 @@ void ExpectShows(const VtScreen& vt, const Grid& grid, const char* what) {
       const char32_t expected = cell.code == ' ' ? U' ' : Cp437CodePoint(cell.code);
       ASSERT_EQ(vt.CodePointAt(row, column), expected)
           << what << " at " << row << "," << column << " code " << int{cell.code};
-      const int foreground = kAnsiOfPc[cell.attribute & 7] + ((cell.attribute & 8) ? 8 : 0);
+      const int foreground = kAnsiOfPc[cell.attribute & 7] + ((cell.attribute & 8) != 0 ? 8 : 0);
       ASSERT_EQ(vt.ForegroundAt(row, column), foreground) << what << " at " << row << "," << column;
       ASSERT_EQ(vt.BackgroundAt(row, column), kAnsiOfPc[(cell.attribute >> 4) & 7])
           << what << " at " << row << "," << column;
@@ -71,7 +71,7 @@ Grid AllCodesGrid() {
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const auto attribute =
-          static_cast<std::uint8_t>(row % 2 ? kNormalAttribute : kInverseAttribute);
+          static_cast<std::uint8_t>(row % 2 != 0 ? kNormalAttribute : kInverseAttribute);
       grid.At(row, column) = Cell{static_cast<std::uint8_t>(code++ & 0xFF), attribute};
     }
   }
@@ -94,7 +94,7 @@ TEST(TerminalRenderer, FramesAreSynchronizedAndNeverUseTheAlternateScreen) {
   grid.Put(1, 1, "Hello");
   TerminalRenderer renderer(kGrid, kGrid, true);
   const std::string frame(renderer.Render(grid.Cells(), {1, 6}, CursorShape::kHidden));
-  EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0u);
+  EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0U);
   EXPECT_TRUE(frame.ends_with("\x1b[?2026l"));
   EXPECT_EQ(frame.find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(frame.find("\x1b[?47"), std::string::npos);
