@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace digipat {
 namespace {
@@ -167,15 +168,54 @@ DecimalDigits SpecialDigits(bool negative, bool infinity, bool default_nan) {
   return record;
 }
 
-DecimalDigits FiniteDigits(double magnitude, bool negative) {
-  int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
-  constexpr int kMantissaBits = 53;
-  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
-  exponent -= kMantissaBits;
+__extension__ using Uint128 = unsigned __int128;
 
-  // 10^(k-1) <= magnitude < 10^k, estimated and then settled exactly.
-  int k = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+constexpr std::uint64_t kTenTo15 = kTenTo16 / 10;
+constexpr int kMaxFastPower = 22;  // 2^53 x 10^22 < 2^127
+
+constexpr Uint128 PowerOfTen(int power) {
+  Uint128 result = 1;
+  for (int i = 0; i < power; ++i) result *= 10;
+  return result;
+}
+
+// floor(y x 10^16 + 922 x 2^-64 x 10^16) for y = mantissa x 2^exponent x
+// 10^-k, in 128-bit integers, when 10^-k needs no more than 22 places and the
+// value has a fraction part; nothing when the value lies outside that range.
+// Exact, like the general way: the fraction r / 2^s of the scaled value
+// raises the digits when r / 2^s + 922 x 10^16 / 2^64 reaches 1.
+std::optional<std::uint64_t> FastScaledDigits(std::uint64_t mantissa, int exponent, int& k) {
+  const int shift = -exponent;
+  if (shift <= 0 || shift >= 128) return std::nullopt;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int power = kMaxDecimalDigits - k;
+    if (power < 0 || power > kMaxFastPower) return std::nullopt;
+    const Uint128 scaled = Uint128{mantissa} * PowerOfTen(power);
+    const Uint128 whole = scaled >> shift;
+    if (whole >= kTenTo16) {
+      ++k;
+      continue;
+    }
+    if (whole < kTenTo15) {
+      --k;
+      continue;
+    }
+    const Uint128 fraction = scaled & ((Uint128{1} << shift) - 1);
+    const Uint128 threshold = (Uint128{1} << kOffsetShift) - kTieOffset * kTenTo16;
+    bool raise = false;
+    if (shift <= kOffsetShift) {
+      raise = (fraction << kOffsetShift) >= (threshold << shift);
+    } else if (shift - kOffsetShift < kOffsetShift) {
+      raise = fraction >= (threshold << (shift - kOffsetShift));
+    }
+    return static_cast<std::uint64_t>(whole) + (raise ? 1 : 0);
+  }
+  return std::nullopt;
+}
+
+// floor((y + 922 x 2^-64) x 10^16) in big-number arithmetic, for any finite
+// value; k is settled exactly first.
+std::uint64_t ExactScaledDigits(std::uint64_t mantissa, int exponent, int& k) {
   Scaled s = Scale(mantissa, exponent, k);
   while (CompareWithPowerOfTen(s, kMaxDecimalDigits) >= 0) s = Scale(mantissa, exponent, ++k);
   while (CompareWithPowerOfTen(s, kMaxDecimalDigits - 1) < 0) s = Scale(mantissa, exponent, --k);
@@ -189,7 +229,22 @@ DecimalDigits FiniteDigits(double magnitude, bool negative) {
   dividend.Add(offset);
   BigNumber divisor = s.denominator;
   divisor.ShiftLeft(kOffsetShift);
-  std::uint64_t q = Quotient(dividend, divisor);
+  return Quotient(dividend, divisor);
+}
+
+DecimalDigits FiniteDigits(double magnitude, bool negative) {
+  int exponent = 0;
+  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
+  constexpr int kMantissaBits = 53;
+  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+  exponent -= kMantissaBits;
+
+  // 10^(k-1) <= magnitude < 10^k, estimated and then settled exactly.
+  int k = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+  const int estimate = k;
+  std::optional<std::uint64_t> fast = FastScaledDigits(mantissa, exponent, k);
+  if (!fast) k = estimate;
+  std::uint64_t q = fast ? *fast : ExactScaledDigits(mantissa, exponent, k);
   if (q >= kTenTo16) {  // the addition carried the value up to 10^k
     q /= 10;
     ++k;

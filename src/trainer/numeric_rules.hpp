@@ -22,18 +22,14 @@ static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 // Rounds an extended result to the nearest Single (ties to even). A value too
 // large for a Single, an infinity or a NaN raises "Overflow"; a value too
 // small for a normal Single becomes a subnormal or 0 without error.
-// Halfway between the largest Single and 2^128: from here on (and for
-// infinities and NaNs) a store overflows.
-inline constexpr Extended kSingleOverflowThreshold =
-    (2.0L - 1.0L / 16'777'216.0L) * 170141183460469231731687303715884105728.0L;  // * 2^127
-
 inline Single StoreSingle(Extended value) {
-  // Tested on the extended value, so the check needs no round trip through
-  // memory after the store.
-  if (!(value < kSingleOverflowThreshold && value > -kSingleOverflowThreshold)) [[unlikely]] {
+  // A finite value beyond the range rounds to an infinity; an infinity or a
+  // NaN stays one.
+  const Single stored = static_cast<Single>(value);
+  if (!std::isfinite(stored)) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
-  return static_cast<Single>(value);
+  return stored;
 }
 
 // Converts a Single to a signed 16-bit integer, rounding to nearest with ties
