@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "../trainer/display_reference.hpp"
 #include "console/memory_host.hpp"
 #include "platform/pty_session.hpp"
 #include "trainer/program.hpp"
@@ -234,6 +235,28 @@ TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
   EXPECT_NE(session.StdoutText().find("abc\r\n"), std::string::npos) << session.StdoutText();
   EXPECT_NE(session.StdoutText().find("Redo from start\r\n"), std::string::npos);
   EXPECT_EQ(session.StdoutText().find('\x1b'), std::string::npos);
+  EXPECT_TRUE(session.TermiosAsBefore());
+}
+
+TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
+  PtySession session(kBinary, testing::PtyStreams{.stdout_pipe = true});
+  ASSERT_TRUE(session.Started());
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
+  }));
+  session.Type("0\r");
+  EXPECT_EQ(session.WaitForExit(kRunDeadline), 0);
+
+  std::string expected = "Random-number seed (-32768 to 32767)? 0\r\n";
+  for (const auto& p : testing::LoadDisplayReference()) {
+    for (int unit = 1; unit <= 10; ++unit) {
+      expected += testing::NeuronStreamLine(unit, p.fields[unit - 1], unit == p.glyph) + "\r\n";
+    }
+    expected += "\r\n" + testing::PassLine(p.pass, p.glyph) + "\r\n";
+  }
+  const std::string& actual = session.StdoutText();
+  EXPECT_EQ(actual.size(), expected.size());
+  EXPECT_TRUE(actual == expected) << "the streams differ";
   EXPECT_TRUE(session.TermiosAsBefore());
 }
 
