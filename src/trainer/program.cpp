@@ -69,9 +69,9 @@ std::optional<ReportLocation> FailureLocation(const LineHook& hook) {
   return ReportLocation{*line, kModuleNameField, kModuleSegment, position};
 }
 
-int ExitStatus(ErrorCode reason) {
-  if (reason == 0) return kExitNormal;
-  if (reason == kInterruption) return kExitInterrupted;
+int ExitStatus(ErrorCode termination_reason) {
+  if (termination_reason == 0) return kExitNormal;
+  if (termination_reason == kInterruption) return kExitInterrupted;
   return kExitRunError;
 }
 
@@ -79,7 +79,7 @@ int ExitStatus(ErrorCode reason) {
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer) {
   std::unique_ptr<Run> run;
-  ErrorCode reason = 0;
+  ErrorCode termination_reason = 0;
   try {
     run = std::make_unique<Run>(host, events, waiter, printer);
   } catch (const std::bad_alloc&) {
@@ -89,13 +89,14 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   try {
     ProgramSequence(*run);
   } catch (const RunError& error) {
-    reason = error.code();
+    termination_reason = error.code();
   } catch (const std::bad_alloc&) {
-    reason = kOutOfMemory;
+    termination_reason = kOutOfMemory;
   }
-  const auto location = reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
-  ExitSequence(reason, location, run->screen, host, events);
-  return ExitStatus(reason);
+  const auto location =
+      termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
+  ExitSequence(termination_reason, location, run->screen, host, events);
+  return ExitStatus(termination_reason);
 }
 
 }  // namespace digipat
