@@ -201,7 +201,7 @@ std::optional<std::uint64_t> FastScaledDigits(std::uint64_t mantissa, int expone
       continue;
     }
     const Uint128 fraction = scaled & ((Uint128{1} << shift) - 1);
-    const Uint128 threshold = (Uint128{1} << kOffsetShift) - kTieOffset * kTenTo16;
+    const Uint128 threshold = (Uint128{1} << kOffsetShift) - Uint128{kTieOffset} * kTenTo16;
     bool raise = false;
     if (shift <= kOffsetShift) {
       raise = (fraction << kOffsetShift) >= (threshold << shift);

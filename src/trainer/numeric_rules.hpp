@@ -25,7 +25,7 @@ static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 inline Single StoreSingle(Extended value) {
   // A finite value beyond the range rounds to an infinity; an infinity or a
   // NaN stays one.
-  const Single stored = static_cast<Single>(value);
+  const auto stored = static_cast<Single>(value);
   if (!std::isfinite(stored)) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
