@@ -89,9 +89,7 @@ TEST(Allocations, TheCounterSeesAllocations) {
 
 TEST(Allocations, TrainingAllocatesNothing) {
   testing::TrainerFixture f(0);
-  f.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.LoadTrainingSet(reader);
+  f.Prepare();
   NoDisplay display;
   const long before = allocation_count.load();
   f.trainer.TrainNetwork(display);

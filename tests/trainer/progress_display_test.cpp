@@ -53,9 +53,7 @@ class CheckingDisplay final : public DisplayPoints {
 
 TEST(ProgressDisplay, FirstScreenOfSeedZero) {
   DisplayFixture f;
-  f.trainer.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.trainer.LoadTrainingSet(reader);
+  f.trainer.Prepare();
   std::vector<std::string> first;
   auto snapshot = [&](const TrainerState&) {
     for (int row = 1; row <= 25; ++row) first.push_back(f.host.RowText(row));
@@ -101,9 +99,7 @@ TEST(ProgressDisplay, ActivationsThatRoundToOneOverflowTheField) {
 
 TEST(ProgressDisplay, EveryScreenOfSeedZeroMatchesTheReference) {
   DisplayFixture f;
-  f.trainer.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.trainer.LoadTrainingSet(reader);
+  f.trainer.Prepare();
   const auto reference = testing::LoadDisplayReference();
   ASSERT_EQ(reference.size(), 10'000U);
   std::size_t n = 0;

@@ -85,9 +85,7 @@ void ExpectWeights(const TrainerState& state, const std::map<WeightKey, std::uin
 
 TEST(ReferenceVectors, SeedZeroRunMatchesEveryActivationAndWeight) {
   testing::TrainerFixture f(0);
-  f.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.LoadTrainingSet(reader);
+  f.Prepare();
   const auto weights = ExpectedWeights();
   ExpectWeights(f.state, weights, "start");
 

@@ -8,6 +8,7 @@
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
 #include "trainer/trainer.hpp"
+#include "trainer/training_set.hpp"
 
 namespace digipat::testing {
 
@@ -19,6 +20,13 @@ class NoWait final : public EventWaiter {
 // A trainer with its own state, generator and line hook.
 struct TrainerFixture {
   explicit TrainerFixture(std::int16_t seed = 0) { generator.ReseedFromInteger(seed); }
+
+  // The weights filled and the built-in training set loaded, ready to train.
+  void Prepare() {
+    trainer.FillWeights();
+    DataReader reader(TrainingData());
+    trainer.LoadTrainingSet(reader);
+  }
 
   KeyEvents events;
   NoWait waiter;

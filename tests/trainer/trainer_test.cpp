@@ -34,9 +34,7 @@ TEST(Trainer, FirstWeightsFromSeedZero) {
 
 TEST(Trainer, BreakDuringTrainingTakesEffectAtTheNextLineStart) {
   testing::TrainerFixture f(0);
-  f.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.LoadTrainingSet(reader);
+  f.Prepare();
 
   testing::LineRecorder recorder;
   f.hook.SetTrace(&recorder);
@@ -64,9 +62,7 @@ TEST(Trainer, BreakDuringTrainingTakesEffectAtTheNextLineStart) {
 
 TEST(Trainer, EveryPresentationRunsThreeThousandOneHundredAndTwoLines) {
   testing::TrainerFixture f(0);
-  f.trainer.FillWeights();
-  DataReader reader(TrainingData());
-  f.trainer.LoadTrainingSet(reader);
+  f.Prepare();
   testing::LineRecorder recorder;
   f.hook.SetTrace(&recorder);
   NoDisplay display;
