@@ -130,8 +130,8 @@ bool ReadPower(std::string_view tail, int& power) {
 }
 
 void CheckRounding(const std::string& digits, int power, double value, const NumericField& field) {
-  const long double shown =
-      digits.empty() ? 0.0L : std::strtold(digits.c_str(), nullptr) * std::pow(10.0L, power);
+  // The caller has checked that the text shows a digit.
+  const long double shown = std::strtold(digits.c_str(), nullptr) * std::pow(10.0L, power);
   const long double unit = std::pow(10.0L, power - DecimalPlaces(field));
   const long double error = std::fabs(shown - std::fabs(static_cast<long double>(value)));
   FuzzCheck(error <= unit / 2 * (1 + 1e-9L) + std::fabs(value) * 1e-14L,
