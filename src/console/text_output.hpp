@@ -25,8 +25,6 @@ class TextOutput : public PrintTarget {
   int CursorColumn() const override;
   int ScreenWidth() const override;
 
-  Screen& screen() { return screen_; }
-
   // Writes the accepted typed line to standard output (when redirected) and
   // to the printer (while echo is on), as the line input does on Enter.
   void EchoAcceptedLine(std::string_view line);

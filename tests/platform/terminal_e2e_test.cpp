@@ -247,13 +247,7 @@ TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
   session.Type("0\r");
   EXPECT_EQ(session.WaitForExit(kRunDeadline), 0);
 
-  std::string expected = "Random-number seed (-32768 to 32767)? 0\r\n";
-  for (const auto& p : testing::LoadDisplayReference()) {
-    for (int unit = 1; unit <= 10; ++unit) {
-      expected += testing::NeuronStreamLine(unit, p.fields[unit - 1], unit == p.glyph) + "\r\n";
-    }
-    expected += "\r\n" + testing::PassLine(p.pass, p.glyph) + "\r\n";
-  }
+  const std::string expected = testing::SeedZeroStream();
   const std::string& actual = session.StdoutText();
   EXPECT_EQ(actual.size(), expected.size());
   EXPECT_TRUE(actual == expected) << "the streams differ";

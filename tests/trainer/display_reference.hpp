@@ -54,6 +54,19 @@ inline std::string PassLine(int pass, int glyph) {
   return line + "Character number " + NumberItem(glyph);
 }
 
+// The whole redirected output of the seed-0 run: the answered prompt, then
+// every display as the byte stream has it.
+inline std::string SeedZeroStream() {
+  std::string stream = "Random-number seed (-32768 to 32767)? 0\r\n";
+  for (const auto& p : LoadDisplayReference()) {
+    for (int unit = 1; unit <= 10; ++unit) {
+      stream += NeuronStreamLine(unit, p.fields[unit - 1], unit == p.glyph) + "\r\n";
+    }
+    stream += "\r\n" + PassLine(p.pass, p.glyph) + "\r\n";
+  }
+  return stream;
+}
+
 inline std::string Padded(std::string row, std::size_t width = 80) {
   row.resize(width, ' ');
   return row;

@@ -51,13 +51,7 @@ TEST(Program, RedirectedRunWritesTheWholeByteStream) {
   run.host.PushText("0\n");
   EXPECT_EQ(run.Run(), kExitNormal);
 
-  std::string expected = "Random-number seed (-32768 to 32767)? 0\r\n";
-  for (const auto& p : LoadDisplayReference()) {
-    for (int unit = 1; unit <= 10; ++unit) {
-      expected += testing::NeuronStreamLine(unit, p.fields[unit - 1], unit == p.glyph) + "\r\n";
-    }
-    expected += "\r\n" + testing::PassLine(p.pass, p.glyph) + "\r\n";
-  }
+  const std::string expected = testing::SeedZeroStream();
   const std::string actual = run.host.StdoutText();
   ASSERT_EQ(actual.size(), expected.size());
   EXPECT_TRUE(actual == expected)
