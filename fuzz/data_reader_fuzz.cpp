@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/number_reader.hpp"
 #include "fuzz_check.hpp"
+#include "number/number_reader.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/training_set.hpp"
@@ -35,7 +35,7 @@ class DataModel {
 
   float ReadSingle() {
     BeginItem();
-    const ParsedNumber parsed = ParseNumber(lines_[line_], pos_, NumberType::kSingle);
+    const ParsedNumber parsed = ParseNumber(lines_[line_], pos_, ValueKind::kSingle);
     pos_ = parsed.end;
     EndItem();
     return parsed.value.single;

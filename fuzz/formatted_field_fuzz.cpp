@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -130,11 +132,16 @@ bool ReadPower(std::string_view tail, int& power) {
 }
 
 void CheckRounding(const std::string& digits, int power, double value, const NumericField& field) {
-  // The caller has checked that the text shows a digit.
-  const long double shown = std::strtold(digits.c_str(), nullptr) * std::pow(10.0L, power);
-  const long double unit = std::pow(10.0L, power - DecimalPlaces(field));
-  const long double error = std::fabs(shown - std::fabs(static_cast<long double>(value)));
-  FuzzCheck(error <= unit / 2 * (1 + 1e-9L) + std::fabs(value) * 1e-14L,
+  // The caller has checked that the text shows a digit. Reading the texts
+  // back with strtod rounds each once, so a few units of a double's last
+  // place, and the smallest subnormal step, are allowed on top of half a unit.
+  const std::string exponent = "e" + std::to_string(power);
+  const double shown = std::strtod((digits + exponent).c_str(), nullptr);
+  const double unit =
+      std::strtod(("1e" + std::to_string(power - DecimalPlaces(field))).c_str(), nullptr);
+  const double error = std::fabs(shown - std::fabs(value));
+  FuzzCheck(error <= unit / 2 * (1 + 1e-9) + std::fabs(value) * 1e-14 +
+                         std::numeric_limits<double>::denorm_min() * 4,
             "the text shows the value rounded at its last place");
 }
 
@@ -160,13 +167,13 @@ void CheckFieldText(std::string_view text, double value, const NumericField& fie
   CheckRounding(digits, power, value, field);
 }
 
-bool IsNumber(ItemKind kind) { return kind != ItemKind::kText; }
+bool IsNumber(ValueKind kind) { return kind != ValueKind::kText; }
 
 double ValueOf(const PrintValue& item) {
   switch (item.kind) {
-    case ItemKind::kSingle:
+    case ValueKind::kSingle:
       return item.single;
-    case ItemKind::kDouble:
+    case ValueKind::kDouble:
       return item.dbl;
     default:
       return item.integer;

@@ -34,15 +34,15 @@ class NoWait : public EventWaiter {
   void WaitForKeyEvent() override {}
 };
 
-constexpr std::array<std::array<InputItemType, 3>, 4> kRequests = {{
-    {InputItemType::kInt16, InputItemType::kInt16, InputItemType::kInt16},
-    {InputItemType::kString, InputItemType::kSingle, InputItemType::kString},
-    {InputItemType::kInt32, InputItemType::kDouble, InputItemType::kString},
-    {InputItemType::kString, InputItemType::kString, InputItemType::kString},
+constexpr std::array<std::array<ValueKind, 3>, 4> kRequests = {{
+    {ValueKind::kInt16, ValueKind::kInt16, ValueKind::kInt16},
+    {ValueKind::kText, ValueKind::kSingle, ValueKind::kText},
+    {ValueKind::kInt32, ValueKind::kDouble, ValueKind::kText},
+    {ValueKind::kText, ValueKind::kText, ValueKind::kText},
 }};
 
-bool Matches(const InputValue& value, InputItemType type) {
-  if (type == InputItemType::kString) return std::holds_alternative<std::string>(value);
+bool Matches(const InputValue& value, ValueKind type) {
+  if (type == ValueKind::kText) return std::holds_alternative<std::string>(value);
   const auto* number = std::get_if<NumberValue>(&value);
   return number != nullptr && static_cast<int>(number->type) == static_cast<int>(type);
 }
@@ -97,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const auto& request = kRequests[(mode >> 2) & 3U];
   const std::size_t item_count = 1 + (mode >> 2) % 3;
-  const std::span<const InputItemType> items(request.data(), item_count);
+  const std::span<const ValueKind> items(request.data(), item_count);
   const LineInputFlags flags{(mode & 0x20U) != 0, (mode & 0x40U) != 0};
   try {
     if ((mode & 0x10U) != 0) {

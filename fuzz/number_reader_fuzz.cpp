@@ -10,16 +10,16 @@
 #include <string>
 #include <string_view>
 
-#include "console/number_reader.hpp"
 #include "fuzz_check.hpp"
+#include "number/number_reader.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
 
-constexpr std::array<NumberType, 4> kAllTypes = {NumberType::kInt16, NumberType::kInt32,
-                                                 NumberType::kSingle, NumberType::kDouble};
+constexpr std::array<ValueKind, 4> kAllTypes = {ValueKind::kInt16, ValueKind::kInt32,
+                                                ValueKind::kSingle, ValueKind::kDouble};
 
 bool IsOuterBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
@@ -32,12 +32,12 @@ bool SameBits(float a, float b) {
 
 void CheckInt16ReadsBack(std::int16_t value) {
   const std::string text = std::to_string(value);
-  const ParsedNumber again = ParseNumber(text, 0, NumberType::kInt16);
+  const ParsedNumber again = ParseNumber(text, 0, ValueKind::kInt16);
   FuzzCheck(again.value.int16 == value, "an Int16 reads back from its decimal text");
   FuzzCheck(again.end == text.size() && again.next == -1, "its decimal text is read whole");
 }
 
-void CheckResult(std::string_view text, NumberType type, const NumberScan& scan,
+void CheckResult(std::string_view text, ValueKind type, const NumberScan& scan,
                  const ParsedNumber& parsed) {
   FuzzCheck(parsed.value.type == type, "the value has the requested type");
   FuzzCheck(parsed.end >= scan.end && parsed.end <= text.size(), "end lies in the text");
@@ -52,32 +52,32 @@ void CheckResult(std::string_view text, NumberType type, const NumberScan& scan,
   FuzzCheck(scan.suffix != '%' || scan.fits_int16, "a % suffix needs a 16-bit integer");
   FuzzCheck(scan.suffix != '&' || scan.has_int32, "an & suffix needs a 32-bit integer");
   switch (type) {
-    case NumberType::kInt16:
+    case ValueKind::kInt16:
       FuzzCheck(!scan.fits_int16 || parsed.value.int16 == scan.int16, "Int16 as scanned");
       CheckInt16ReadsBack(parsed.value.int16);
       break;
-    case NumberType::kInt32:
+    case ValueKind::kInt32:
       FuzzCheck(!scan.has_int32 || parsed.value.int32 == scan.int32, "Int32 as scanned");
       break;
-    case NumberType::kSingle:
+    case ValueKind::kSingle:
       FuzzCheck(SameBits(parsed.value.single, static_cast<float>(scan.value)),
                 "Single is the scanned double rounded once");
       break;
-    case NumberType::kDouble:
+    case ValueKind::kDouble:
       FuzzCheck(SameBits(parsed.value.dbl, scan.value), "Double is the scanned double");
       break;
   }
 }
 
-void CheckError(NumberType type, const NumberScan& scan, ErrorCode code) {
+void CheckError(ValueKind type, const NumberScan& scan, ErrorCode code) {
   FuzzCheck(code == kOverflow || code == kTypeMismatch, "only Overflow or Type mismatch");
   if (code == kTypeMismatch) {
     FuzzCheck(scan.suffix == '%' || scan.suffix == '&', "Type mismatch comes from a suffix");
   }
-  if (code == kOverflow && type == NumberType::kDouble) {
+  if (code == kOverflow && type == ValueKind::kDouble) {
     FuzzCheck(scan.overflow, "a Double overflows only beyond the largest double");
   }
-  if (code == kOverflow && type == NumberType::kInt16) {
+  if (code == kOverflow && type == ValueKind::kInt16) {
     FuzzCheck(!scan.fits_int16, "a 16-bit integer never overflows an Int16");
   }
 }
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzCheck(!scan.fits_int16 || scan.has_int32, "a 16-bit integer is a 32-bit integer");
   FuzzCheck(!scan.fits_int16 || scan.int16 == scan.int32, "the 16-bit value is the 32-bit one");
 
-  for (NumberType type : kAllTypes) {
+  for (ValueKind type : kAllTypes) {
     try {
       CheckResult(text, type, scan, ParseNumber(text, pos, type));
     } catch (const RunError& error) {

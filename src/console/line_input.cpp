@@ -22,24 +22,15 @@ std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
   return pos;
 }
 
-NumberType NumberTypeOf(InputItemType item) {
-  switch (item) {
-    case InputItemType::kInt16:
-      return NumberType::kInt16;
-    case InputItemType::kInt32:
-      return NumberType::kInt32;
-    case InputItemType::kSingle:
-      return NumberType::kSingle;
-    case InputItemType::kDouble:
-    case InputItemType::kString:
-      break;
-  }
-  return NumberType::kDouble;
+// A typed item is read as a number of its own kind; a string item's text is
+// never read as a number.
+ValueKind NumberTypeOf(ValueKind item) {
+  return item == ValueKind::kText ? ValueKind::kDouble : item;
 }
 
 // The ErrorTrap: a run-time error raised while the item is converted is kept
 // and answered with its message and a redo instead of ending the run.
-std::optional<ErrorCode> ConvertUnderTrap(std::string_view line, std::size_t pos, NumberType type,
+std::optional<ErrorCode> ConvertUnderTrap(std::string_view line, std::size_t pos, ValueKind type,
                                           ParsedNumber& parsed) {
   try {
     parsed = ParseNumber(line, pos, type);
@@ -72,12 +63,12 @@ struct ParseOutcome {
   std::optional<ErrorCode> error;  // the conversion error the trap caught
 };
 
-ParseOutcome ParseLine(std::string_view line, std::span<const InputItemType> items,
+ParseOutcome ParseLine(std::string_view line, std::span<const ValueKind> items,
                        std::vector<InputValue>& values) {
   std::size_t pos = 0;
   for (std::size_t i = 0; i < items.size(); ++i) {
     pos = SkipBlanks(line, pos);
-    if (items[i] == InputItemType::kString) {
+    if (items[i] == ValueKind::kText) {
       std::string text;
       pos = SkipBlanks(line, ReadStringItem(line, pos, text));
       values.emplace_back(std::move(text));
@@ -99,7 +90,7 @@ ParseOutcome ParseLine(std::string_view line, std::span<const InputItemType> ite
 }  // namespace
 
 std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::string_view prompt,
-                                  LineInputFlags flags, std::span<const InputItemType> items) {
+                                  LineInputFlags flags, std::span<const ValueKind> items) {
   for (;;) {
     output.PutString(prompt);
     if (!flags.no_question_mark) {

@@ -8,12 +8,11 @@
 #include <vector>
 
 #include "console/line_editor.hpp"
-#include "console/number_reader.hpp"
 #include "console/text_output.hpp"
+#include "number/number_reader.hpp"
+#include "number/value_kind.hpp"
 
 namespace digipat {
-
-enum class InputItemType : std::uint8_t { kInt16, kInt32, kSingle, kDouble, kString };
 
 struct LineInputFlags {
   bool no_question_mark = false;  // no "? " after the prompt
@@ -29,6 +28,6 @@ using InputValue = std::variant<NumberValue, std::string>;
 // one was raised) and asked for again, so the result always has one value per
 // item. Interruption and "Input past end of file" pass through.
 std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::string_view prompt,
-                                  LineInputFlags flags, std::span<const InputItemType> items);
+                                  LineInputFlags flags, std::span<const ValueKind> items);
 
 }  // namespace digipat

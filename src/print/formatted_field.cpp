@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "print/decimal_digits.hpp"
+#include "number/decimal_digits.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -14,12 +14,12 @@ namespace {
 constexpr int kWideExponent = 100;
 constexpr int kCommaGroup = 3;
 
-DecimalDigits DigitsOf(double value, ItemKind kind) {
+DecimalDigits DigitsOf(double value, ValueKind kind) {
   switch (kind) {
-    case ItemKind::kInt16:
-    case ItemKind::kInt32:
+    case ValueKind::kInt16:
+    case ValueKind::kInt32:
       return IntegerDigits(static_cast<std::int32_t>(value));
-    case ItemKind::kSingle:
+    case ValueKind::kSingle:
       return ToDecimalDigits(static_cast<float>(value));
     default:
       return ToDecimalDigits(value);
@@ -94,9 +94,9 @@ bool AppendFixedForm(FieldText& out, const DecimalDigits& unrounded, const Numer
   return true;
 }
 
-void AppendExponent(FieldText& out, const NumericField& field, ItemKind kind, int exponent) {
+void AppendExponent(FieldText& out, const NumericField& field, ValueKind kind, int exponent) {
   const int magnitude = std::abs(exponent);
-  out.Append(kind == ItemKind::kDouble ? 'D' : 'E');
+  out.Append(kind == ValueKind::kDouble ? 'D' : 'E');
   out.Append(exponent < 0 ? '-' : '+');
   if (field.wideExponent) {
     out.Append(static_cast<char>('0' + magnitude / 100 % 10));
@@ -107,7 +107,7 @@ void AppendExponent(FieldText& out, const NumericField& field, ItemKind kind, in
   out.Append(static_cast<char>('0' + magnitude % 10));
 }
 
-void AppendExponentForm(FieldText& out, const DecimalDigits& unrounded, ItemKind kind,
+void AppendExponentForm(FieldText& out, const DecimalDigits& unrounded, ValueKind kind,
                         const NumericField& field) {
   const int places = std::max(field.after - 1, 0);
   int mantissa_digits =
@@ -136,7 +136,7 @@ void WriteText(std::string_view text, CharacterSink& out) {
 
 }  // namespace
 
-FieldText FormatField(double value, ItemKind kind, NumericField field) {
+FieldText FormatField(double value, ValueKind kind, NumericField field) {
   const DecimalDigits unrounded = DigitsOf(value, kind);
   FieldText out;
   if (!field.exponent) {
@@ -165,14 +165,14 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     remaining_ = length_;
     ScanToNextField(out);
   }
-  const bool is_text = value.kind == ItemKind::kText;
+  const bool is_text = value.kind == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
   if (numeric_field == is_text) RaiseRunError(kTypeMismatch);
 
   if (numeric_field) {
-    const double number = value.kind == ItemKind::kSingle   ? double{value.single}
-                          : value.kind == ItemKind::kDouble ? value.dbl
-                                                            : static_cast<double>(value.integer);
+    const double number = value.kind == ValueKind::kSingle   ? double{value.single}
+                          : value.kind == ValueKind::kDouble ? value.dbl
+                                                             : static_cast<double>(value.integer);
     WriteText(FormatField(number, value.kind, pending_field_.numeric), out);
   } else if (pending_field_.string.wholeString) {
     WriteText(value.text, out);

@@ -59,7 +59,7 @@ struct PendingField {
 // the field: a "%" marks a number that does not fit; more than four positions
 // too wide it is written in exponent form. 0.03125 through ".####" gives
 // ".0313" (a tie rounds up); 0.99996 gives "%1.0000".
-FieldText FormatField(double value, ItemKind kind, NumericField field);
+FieldText FormatField(double value, ValueKind kind, NumericField field);
 
 // The formatted-mode state of one print statement, with its own copy of the
 // pattern.

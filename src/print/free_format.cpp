@@ -45,8 +45,8 @@ void AppendExponentForm(FreeFormatText& out, const DecimalDigits& r, char letter
 
 }  // namespace
 
-FreeFormatText FormatFree(double value, ItemKind kind) {
-  const bool is_double = kind == ItemKind::kDouble;
+FreeFormatText FormatFree(double value, ValueKind kind) {
+  const bool is_double = kind == ValueKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
   const DecimalDigits r = RoundDigits(
       is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);

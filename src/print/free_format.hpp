@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/decimal_digits.hpp"
+#include "number/decimal_digits.hpp"
 #include "print/fixed_text.hpp"
 #include "print/print_value.hpp"
 
@@ -17,6 +17,6 @@ using FreeFormatText = FixedText<kMaxFreeFormatLength>;
 // highest and the lowest place of that precision, otherwise in exponent form
 // with "E" (Single) or "D" (Double). No blank follows. 0.5 gives " .5",
 // 10000000 as a Single gives " 1E+07", infinity gives " 1.#INF".
-FreeFormatText FormatFree(double value, ItemKind kind);
+FreeFormatText FormatFree(double value, ValueKind kind);
 
 }  // namespace digipat

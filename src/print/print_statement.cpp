@@ -7,11 +7,11 @@ namespace digipat {
 NumberItemText FreeItemText(const PrintValue& value) {
   NumberItemText text;
   switch (value.kind) {
-    case ItemKind::kSingle:
-      text.Append(FormatFree(double{value.single}, ItemKind::kSingle).view());
+    case ValueKind::kSingle:
+      text.Append(FormatFree(double{value.single}, ValueKind::kSingle).view());
       break;
-    case ItemKind::kDouble:
-      text.Append(FormatFree(value.dbl, ItemKind::kDouble).view());
+    case ValueKind::kDouble:
+      text.Append(FormatFree(value.dbl, ValueKind::kDouble).view());
       break;
     default: {
       const DecimalDigits d = IntegerDigits(value.integer);
@@ -32,7 +32,7 @@ void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
 void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
   if (formatted_) {
     WriteFormattedItem(pattern_, value, target_);
-  } else if (value.kind == ItemKind::kText) {
+  } else if (value.kind == ValueKind::kText) {
     WriteFitting(value.text);
   } else {
     WriteFitting(FreeItemText(value).view());

@@ -10,7 +10,7 @@ namespace digipat {
 
 void SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generator) {
   output.PutString(MessageText(kSeedQuestionText));
-  constexpr std::array kItems{InputItemType::kInt16};
+  constexpr std::array kItems{ValueKind::kInt16};
   const auto values = LineInput(output, editor, "", LineInputFlags{}, kItems);
   generator.ReseedFromInteger(std::get<NumberValue>(values.front()).int16);
 }

@@ -8,14 +8,14 @@ namespace digipat {
 namespace {
 
 // The starting weight r * 2.5 - 1.25 of a fresh draw r.
-Extended StartWeight(Single r) { return Extended{r} * 2.5L - 1.25L; }
+Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
 
 // 1 / (exp(sum * -1) + 1): the logistic output of a net input.
-Extended Logistic(Single sum) { return 1.0L / (ExpExtended(Extended{sum} * -1.0L) + 1.0L); }
+Extended Logistic(Single sum) { return Extended{1} / (ExpExtended(Extended{sum} * -1) + 1); }
 
 // (1 - out) * out * factor, the first product formed first.
 Extended ErrorTerm(Single out, Extended factor) {
-  return (1.0L - Extended{out}) * Extended{out} * factor;
+  return (1 - Extended{out}) * Extended{out} * factor;
 }
 
 }  // namespace
@@ -26,7 +26,7 @@ template <typename Body>
 void Trainer::CountingLoop(Single& counter, std::uint16_t open_line, int last,
                            std::uint16_t close_line, Body body) {
   hook_(open_line);
-  counter = StoreSingle(1.0L);
+  counter = StoreSingle(1);
   if (Extended{counter} > last) return;
   do {
     body();
@@ -67,11 +67,11 @@ void Trainer::LoadGlyph(DataReader& reader) {
   label = reader.ReadString();
   CountingLoop(s_.J, 782, kOutputCount, 784, [this] {
     hook_(783);
-    s_.Targets(s_.I, s_.J) = StoreSingle(0.0L);
+    s_.Targets(s_.I, s_.J) = StoreSingle(0);
   });
   ApplyLabelRule();
   hook_(788);
-  s_.Patterns(s_.I, Single{21}) = StoreSingle(1.0L);
+  s_.Patterns(s_.I, Single{21}) = StoreSingle(1);
 }
 
 void Trainer::ApplyLabelRule() {
@@ -82,9 +82,9 @@ void Trainer::ApplyLabelRule() {
   s_.LabelDigit = StoreSingle(SubtractInt16(code, 48));
   hook_(786);
   if (s_.LabelDigit == 0.0F) {
-    s_.Targets(s_.I, Single{10}) = StoreSingle(1.0L);
+    s_.Targets(s_.I, Single{10}) = StoreSingle(1);
   } else {
-    s_.Targets(s_.I, s_.LabelDigit) = StoreSingle(1.0L);
+    s_.Targets(s_.I, s_.LabelDigit) = StoreSingle(1);
   }
 }
 
@@ -109,7 +109,7 @@ void Trainer::Presentation(DisplayPoints& display) {
 void Trainer::HiddenLayer() {
   CountingLoop(s_.J, 1100, kHiddenCount, 1400, [this] {
     hook_(1125);
-    s_.HiddenSum(s_.J) = StoreSingle(0.0L);
+    s_.HiddenSum(s_.J) = StoreSingle(0);
     CountingLoop(s_.M, 1150, kInputCount, 1300, [this] {
       hook_(1200);
       const Extended pixel = s_.Patterns(s_.CharacterNumber, s_.M);
@@ -123,13 +123,13 @@ void Trainer::HiddenLayer() {
     s_.HiddenOut(s_.J) = StoreSingle(value);
   });
   hook_(1450);
-  s_.HiddenOut(Single{21}) = StoreSingle(1.0L);
+  s_.HiddenOut(Single{21}) = StoreSingle(1);
 }
 
 void Trainer::OutputLayer(DisplayPoints& display) {
   CountingLoop(s_.J, 1500, kOutputCount, 1800, [this, &display] {
     hook_(1525);
-    s_.OutputSum(s_.J) = StoreSingle(0.0L);
+    s_.OutputSum(s_.J) = StoreSingle(0);
     CountingLoop(s_.M, 1550, kHiddenCount, 1700, [this] {
       hook_(1600);
       const Extended out = s_.HiddenOut(s_.M);
@@ -156,7 +156,7 @@ void Trainer::OutputLayer(DisplayPoints& display) {
 void Trainer::ChangeOutputWeights() {
   CountingLoop(s_.I, 2110, kHiddenCount, 3000, [this] {
     hook_(2550);
-    s_.BackSum = StoreSingle(0.0L);
+    s_.BackSum = StoreSingle(0);
     CountingLoop(s_.J, 2600, kOutputCount, 2850, [this] {
       hook_(2700);
       const Extended delta = s_.OutputDelta(s_.J);

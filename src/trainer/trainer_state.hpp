@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "trainer/numeric_rules.hpp"
+#include "number/numeric_rules.hpp"
 
 namespace digipat {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
@@ -54,7 +54,7 @@ void DataReader::EndItem() {
 
 Single DataReader::ReadSingle() {
   BeginItem();
-  const ParsedNumber parsed = ParseNumber(Line(), pos_, NumberType::kSingle);
+  const ParsedNumber parsed = ParseNumber(Line(), pos_, ValueKind::kSingle);
   pos_ = parsed.end;
   EndItem();
   return parsed.value.single;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "trainer/numeric_rules.hpp"
+#include "number/numeric_rules.hpp"
 
 namespace digipat {
 

@@ -19,7 +19,7 @@ namespace digipat {
 namespace {
 
 constexpr Key kEnter = Key::Character(13);
-constexpr std::array<InputItemType, 1> kOneInt16 = {InputItemType::kInt16};
+constexpr std::array<ValueKind, 1> kOneInt16 = {ValueKind::kInt16};
 
 class NoWait : public EventWaiter {
  public:
@@ -35,7 +35,7 @@ class LineInputTest : public ::testing::Test {
     host_.PushKey(kEnter);
   }
 
-  std::vector<InputValue> Ask(std::span<const InputItemType> items, std::string_view prompt = "",
+  std::vector<InputValue> Ask(std::span<const ValueKind> items, std::string_view prompt = "",
                               LineInputFlags flags = {}) {
     return LineInput(output_, editor_, prompt, flags, items);
   }
@@ -44,7 +44,7 @@ class LineInputTest : public ::testing::Test {
     const std::vector<InputValue> values = Ask(kOneInt16);
     EXPECT_EQ(values.size(), 1U);
     const auto& number = std::get<NumberValue>(values.at(0));
-    EXPECT_EQ(number.type, NumberType::kInt16);
+    EXPECT_EQ(number.type, ValueKind::kInt16);
     return number.int16;
   }
 
@@ -145,9 +145,8 @@ TEST_F(LineInputTest, RedoRepeatsThePromptAndStartsAnEmptyLineInOverwriteMode) {
 }
 
 TEST_F(LineInputTest, SeveralItemsOfEveryType) {
-  const std::array<InputItemType, 5> items = {InputItemType::kInt16, InputItemType::kString,
-                                              InputItemType::kDouble, InputItemType::kString,
-                                              InputItemType::kInt32};
+  const std::array<ValueKind, 5> items = {ValueKind::kInt16, ValueKind::kText, ValueKind::kDouble,
+                                          ValueKind::kText, ValueKind::kInt32};
   Type(" 5 , hello world  ,2.5,\"a, b\" , 70000");
   const std::vector<InputValue> values = Ask(items);
   ASSERT_EQ(values.size(), 5U);
@@ -159,7 +158,7 @@ TEST_F(LineInputTest, SeveralItemsOfEveryType) {
 }
 
 TEST_F(LineInputTest, SingleAndUnclosedQuote) {
-  const std::array<InputItemType, 2> items = {InputItemType::kSingle, InputItemType::kString};
+  const std::array<ValueKind, 2> items = {ValueKind::kSingle, ValueKind::kText};
   Type("0.1,\"open");
   const std::vector<InputValue> values = Ask(items);
   EXPECT_EQ(std::get<NumberValue>(values.at(0)).single, 0.1F);
@@ -167,7 +166,7 @@ TEST_F(LineInputTest, SingleAndUnclosedQuote) {
 }
 
 TEST_F(LineInputTest, WrongItemCountIsAskedAgain) {
-  const std::array<InputItemType, 2> items = {InputItemType::kInt16, InputItemType::kInt16};
+  const std::array<ValueKind, 2> items = {ValueKind::kInt16, ValueKind::kInt16};
   Type("1");
   Type("1,40000");
   Type("3,4");
@@ -196,7 +195,7 @@ TEST_F(LineInputTest, EnterInTheMiddleEndsTheLineFromTheCursorRow) {
   host_.PushText("0123456789ab");
   for (int i = 0; i < 5; ++i) host_.PushKey(Key::Named(NamedKey::kLeft));
   host_.PushKey(kEnter);
-  const std::array<InputItemType, 1> items = {InputItemType::kString};
+  const std::array<ValueKind, 1> items = {ValueKind::kText};
   const std::vector<InputValue> values = Ask(items);
   EXPECT_EQ(std::get<std::string>(values.at(0)), "0123456789ab");
   // Enter was pressed at column 78 of row 1, below which the line ends.

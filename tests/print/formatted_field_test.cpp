@@ -227,11 +227,11 @@ TEST(FormattedField, TextsStayWithinTheirCapacity) {
   const double values[] = {0.0, 0.5, -1.5, 1e300, -1e300, -4.9e-324, 1234567.891, -99999.5};
   for (const char* pattern : patterns) {
     for (double v : values) {
-      for (ItemKind kind : {ItemKind::kSingle, ItemKind::kDouble}) {
+      for (ValueKind kind : {ValueKind::kSingle, ValueKind::kDouble}) {
         FieldPattern state;
         RecordingSink sink;
         BeginFormattedPrint(state, pattern);
-        const PrintValue item = kind == ItemKind::kSingle
+        const PrintValue item = kind == ValueKind::kSingle
                                     ? PrintValue::Single(static_cast<float>(v))
                                     : PrintValue::Double(v);
         WriteFormattedItem(state, item, sink);

@@ -10,13 +10,13 @@ namespace {
 
 std::string_view Single(float value) {
   static FreeFormatText text;
-  text = FormatFree(double{value}, ItemKind::kSingle);
+  text = FormatFree(double{value}, ValueKind::kSingle);
   return text.view();
 }
 
 std::string_view Double(double value) {
   static FreeFormatText text;
-  text = FormatFree(value, ItemKind::kDouble);
+  text = FormatFree(value, ValueKind::kDouble);
   return text.view();
 }
 

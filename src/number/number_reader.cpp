@@ -1,4 +1,4 @@
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "console/power_of_ten.hpp"
+#include "number/power_of_ten.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -184,8 +184,8 @@ void SetDecimalValue(const DecimalParts& parts, NumberScan& scan) {
   const int leading = parts.significant_before_point > 0 ? parts.significant_before_point
                                                          : -parts.zeros_after_point;
   const int power = std::clamp(parts.exponent + leading - kMantissaDigits, kMinPower, kMaxPower);
-  const long double magnitude = ScaleByPowerOfTen(static_cast<long double>(mantissa), power);
-  if (magnitude > static_cast<long double>(DBL_MAX)) {
+  const Extended magnitude = ScaleByPowerOfTen(Extended{mantissa}, power);
+  if (magnitude > Extended{DBL_MAX}) {
     scan.overflow = true;
     return;
   }
@@ -231,29 +231,30 @@ double RoundedInRange(const NumberScan& scan, double low, double high) {
   return rounded;
 }
 
-NumberValue Convert(const NumberScan& scan, NumberType type) {
+NumberValue Convert(const NumberScan& scan, ValueKind type) {
   NumberValue result;
   result.type = type;
   switch (type) {
-    case NumberType::kInt16:
+    case ValueKind::kInt16:
       result.int16 =
           scan.fits_int16
               ? scan.int16
               : static_cast<std::int16_t>(RoundedInRange(scan, kInt16MinValue, kInt16MaxValue));
       break;
-    case NumberType::kInt32:
+    case ValueKind::kInt32:
       result.int32 =
           scan.has_int32
               ? scan.int32
               : static_cast<std::int32_t>(RoundedInRange(scan, kInt32MinValue, kInt32MaxValue));
       break;
-    case NumberType::kSingle:
+    case ValueKind::kSingle:
       if (scan.overflow || std::fabs(scan.value) >= kSingleOverflowThreshold) {
         RaiseRunError(kOverflow);
       }
       result.single = static_cast<float>(scan.value);
       break;
-    case NumberType::kDouble:
+    case ValueKind::kDouble:
+    case ValueKind::kText:  // not a numeric kind: read as a Double
       if (scan.overflow) RaiseRunError(kOverflow);
       result.dbl = scan.value;
       break;
@@ -277,7 +278,7 @@ NumberScan ScanNumber(std::string_view text, std::size_t pos) {
   return scan;
 }
 
-ParsedNumber ParseNumber(std::string_view text, std::size_t pos, NumberType type) {
+ParsedNumber ParseNumber(std::string_view text, std::size_t pos, ValueKind type) {
   const NumberScan scan = ScanNumber(text, pos);
   CheckSuffix(scan);
   ParsedNumber parsed;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "number/extended.hpp"
+
 namespace digipat {
 
 // The factors that scale a decimal mantissa: ten to the power d * 8^g for the
@@ -11,11 +13,11 @@ constexpr int kMaxScalePower = 511;  // the largest power three octal places can
 // Ten to the power digit * 8^place (to minus that when `negative`), rounded to
 // the nearest extended-precision value (64-bit significand, ties to even).
 // place 0..kPowerOfTenPlaces-1, digit 1..kPowerOfTenDigits.
-long double PowerOfTenFactor(int place, int digit, bool negative);
+Extended PowerOfTenFactor(int place, int digit, bool negative);
 
 // `value` times ten to `power` (|power| <= kMaxScalePower): one extended-precision
 // multiplication per nonzero octal digit of |power|, lowest digit first, each
 // product rounded. 1.5 scaled by -17 (octal 21) is (1.5 * 10^-1) * 10^-16.
-long double ScaleByPowerOfTen(long double value, int power);
+Extended ScaleByPowerOfTen(Extended value, int power);
 
 }  // namespace digipat

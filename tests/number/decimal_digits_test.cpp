@@ -1,4 +1,4 @@
-#include "print/decimal_digits.hpp"
+#include "number/decimal_digits.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/number_reader.hpp"
+#include "number/number_reader.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/power_of_ten.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
 
-using enum NumberType;
+using enum ValueKind;
 
 constexpr ErrorCode kNone = 0;
 constexpr int kEnd = -1;
@@ -25,7 +24,7 @@ constexpr std::size_t kWhole = SIZE_MAX;  // the number and its blanks take the 
 
 struct Case {
   std::string_view text;
-  NumberType type;
+  ValueKind type;
   double expected;  // the value when no error is expected
   ErrorCode error;
   std::size_t end;
@@ -66,13 +65,14 @@ void ExpectValue(const NumberValue& value, const Case& c) {
           << value.single;
       break;
     case kDouble:
+    case ValueKind::kText:
       EXPECT_EQ(std::bit_cast<std::uint64_t>(value.dbl), std::bit_cast<std::uint64_t>(c.expected))
           << value.dbl;
       break;
   }
 }
 
-ErrorCode ErrorOf(std::string_view text, std::size_t pos, NumberType type) {
+ErrorCode ErrorOf(std::string_view text, std::size_t pos, ValueKind type) {
   try {
     ParseNumber(text, pos, type);
   } catch (const RunError& error) {
@@ -345,35 +345,6 @@ TEST(NumberReaderTest, ScanReportsTheIntermediateResults) {
 
   scan = ScanNumber("1E400", 0);
   EXPECT_TRUE(scan.overflow);
-}
-
-TEST(PowerOfTenTest, FactorsAreCorrectlyRoundedExtendedValues) {
-  int place_value = 1;
-  for (int place = 0; place < kPowerOfTenPlaces; ++place) {
-    for (int digit = 1; digit <= kPowerOfTenDigits; ++digit) {
-      for (const bool negative : {false, true}) {
-        const int power = (negative ? -1 : 1) * digit * place_value;
-        const std::string text = "1e" + std::to_string(power);
-        SCOPED_TRACE(text);
-        // The C library reads decimal text correctly rounded to the extended format.
-        EXPECT_EQ(PowerOfTenFactor(place, digit, negative), std::strtold(text.c_str(), nullptr));
-      }
-    }
-    place_value *= kPowerOfTenDigits + 1;
-  }
-}
-
-TEST(PowerOfTenTest, ScalesByOneFactorPerOctalDigit) {
-  EXPECT_EQ(ScaleByPowerOfTen(3.0L, 0), 3.0L);
-  EXPECT_EQ(ScaleByPowerOfTen(1.0L, 27), 1e27L);  // 10^3 * 10^24, both exact
-  // -345 is octal 531: the factors of 10^-1, 10^-24 and 10^-320, lowest first. Another order
-  // rounds differently for this value.
-  const long double lowest_first = 1.5L * PowerOfTenFactor(0, 1, true) *
-                                   PowerOfTenFactor(1, 3, true) * PowerOfTenFactor(2, 5, true);
-  const long double highest_first = 1.5L * PowerOfTenFactor(2, 5, true) *
-                                    PowerOfTenFactor(1, 3, true) * PowerOfTenFactor(0, 1, true);
-  EXPECT_NE(lowest_first, highest_first);
-  EXPECT_EQ(ScaleByPowerOfTen(1.5L, -345), lowest_first);
 }
 
 }  // namespace

@@ -4,19 +4,16 @@
 #include <cstdint>
 #include <limits>
 
+#include "number/extended.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
 
-// Every numeric variable and array element of the trainer.
+// Every numeric variable and array element of the trainer. Every formula is
+// evaluated in Extended and rounded once when stored.
 using Single = float;
-// Every formula is evaluated in the x87 extended format and rounded once when
-// stored.
-using Extended = long double;
 
-static_assert(std::numeric_limits<Extended>::digits == 64,
-              "extended precision must be the x87 format with a 64-bit significand");
 static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 
 // Rounds an extended result to the nearest Single (ties to even). A value too

@@ -1,4 +1,4 @@
-#include "trainer/numeric_rules.hpp"
+#include "number/numeric_rules.hpp"
 
 #include <gtest/gtest.h>
 
@@ -49,41 +49,46 @@ TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
   }
 }
 
+constexpr Extended kInfinity = std::numeric_limits<double>::infinity();
+
 TEST(NumericRules, StoreRoundsOnceAndOverflowsBeyondSingle) {
-  EXPECT_EQ(StoreSingle(1.0L / 3.0L), 1.0F / 3.0F);
+  EXPECT_EQ(StoreSingle(Extended{1} / 3), 1.0F / 3.0F);
   // Halfway between 1 and the next Single: ties to even.
-  EXPECT_EQ(StoreSingle(1.0L + std::ldexp(1.0L, -24)), 1.0F);
-  const Single subnormal = StoreSingle(1e-40L);
+  EXPECT_EQ(StoreSingle(Extended{1} + Extended::Scaled(1, -24)), 1.0F);
+  const Single subnormal = StoreSingle(1e-40);
   EXPECT_GT(subnormal, 0.0F);
   EXPECT_LT(subnormal, std::numeric_limits<Single>::min());
-  EXPECT_EQ(StoreSingle(1e-50L), 0.0F);
-  EXPECT_EQ(ErrorOf([] { StoreSingle(1e39L); }), kOverflow);
-  EXPECT_EQ(ErrorOf([] { StoreSingle(-1e39L); }), kOverflow);
-  EXPECT_EQ(ErrorOf([] { StoreSingle(std::numeric_limits<Extended>::infinity()); }), kOverflow);
+  EXPECT_EQ(StoreSingle(1e-50), 0.0F);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(1e39); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(-1e39); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(kInfinity); }), kOverflow);
   EXPECT_EQ(StoreSingle(std::numeric_limits<Single>::max()), std::numeric_limits<Single>::max());
 }
 
 TEST(NumericRules, ExpKeepsTheExtendedLimits) {
-  EXPECT_EQ(ExpExtended(0.0L), 1.0L);
-  EXPECT_NEAR(static_cast<double>(ExpExtended(1.0L)), 2.718281828459045, 1e-15);
+  EXPECT_EQ(ExpExtended(0), 1);
+  EXPECT_NEAR(static_cast<double>(ExpExtended(1)), 2.718281828459045, 1e-15);
   // Beyond the extended range but below the error limit: infinity, no error.
-  EXPECT_TRUE(std::isinf(ExpExtended(11357.0L)));
-  EXPECT_TRUE(std::isinf(ExpExtended(22712.0L)));
-  EXPECT_EQ(ErrorOf([] { ExpExtended(22713.0L); }), kOverflow);
-  EXPECT_EQ(ExpExtended(-22713.0L), 0.0L);
+  EXPECT_TRUE(ExpExtended(11357).IsInfinite());
+  EXPECT_TRUE(ExpExtended(22712).IsInfinite());
+  EXPECT_EQ(ErrorOf([] { ExpExtended(22713); }), kOverflow);
+  EXPECT_EQ(ExpExtended(-22713), 0);
   // The logistic of a net input in the infinite range is exactly 0.
-  EXPECT_EQ(StoreSingle(1.0L / (ExpExtended(15000.0L) + 1.0L)), 0.0F);
+  EXPECT_EQ(StoreSingle(Extended{1} / (ExpExtended(15000) + 1)), 0.0F);
+  // Infinity in further arithmetic follows IEEE-754.
+  EXPECT_EQ(kInfinity + 1, kInfinity);
+  EXPECT_EQ(Extended{1} / kInfinity, 0);
 }
 
 TEST(NumericRules, LogisticOutputsAtTheEdges) {
   auto logistic = [](Extended sum) {
-    return StoreSingle(1.0L / (ExpExtended(sum * -1.0L) + 1.0L));
+    return StoreSingle(Extended{1} / (ExpExtended(sum * -1) + 1));
   };
-  EXPECT_EQ(logistic(0.0L), 0.5F);
-  EXPECT_EQ(logistic(17.4L), 1.0F);
-  EXPECT_LT(logistic(17.2L), 1.0F);
-  EXPECT_EQ(logistic(-104.0L), 0.0F);
-  EXPECT_GT(logistic(-103.0L), 0.0F);
+  EXPECT_EQ(logistic(0), 0.5F);
+  EXPECT_EQ(logistic(17.4), 1.0F);
+  EXPECT_LT(logistic(17.2), 1.0F);
+  EXPECT_EQ(logistic(-104), 0.0F);
+  EXPECT_GT(logistic(-103), 0.0F);
 }
 
 TEST(NumericRules, IntegerStepAndCounters) {
@@ -112,13 +117,14 @@ namespace {
 
 TEST(NumericRules, OverflowStartsHalfwayAboveTheLargestSingle) {
   const Extended largest = std::numeric_limits<Single>::max();
-  const Extended next = std::ldexp(1.0L, 128);
-  const Extended halfway = (largest + next) / 2;
-  EXPECT_EQ(StoreSingle(std::nextafter(halfway, 0.0L)), std::numeric_limits<Single>::max());
-  EXPECT_EQ(StoreSingle(-std::nextafter(halfway, 0.0L)), -std::numeric_limits<Single>::max());
+  const Extended next = Extended::Scaled(1, 128);
+  const Extended halfway = (largest + next) / 2;  // 2^128 - 2^103, whose unit is 2^64
+  const Extended below = halfway - Extended::Scaled(1, 64);
+  EXPECT_EQ(StoreSingle(below), std::numeric_limits<Single>::max());
+  EXPECT_EQ(StoreSingle(-below), -std::numeric_limits<Single>::max());
   EXPECT_EQ(ErrorOf([&] { StoreSingle(halfway); }), kOverflow);
   EXPECT_EQ(ErrorOf([&] { StoreSingle(-halfway); }), kOverflow);
-  EXPECT_EQ(ErrorOf([] { StoreSingle(std::numeric_limits<Extended>::quiet_NaN()); }), kOverflow);
+  EXPECT_EQ(ErrorOf([] { StoreSingle(kInfinity - kInfinity); }), kOverflow);  // NaN
 }
 
 }  // namespace

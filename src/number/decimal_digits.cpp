@@ -1,10 +1,12 @@
-#include "print/decimal_digits.hpp"
+#include "number/decimal_digits.hpp"
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
+
+#include "number/big_natural.hpp"
 
 namespace digipat {
 namespace {
@@ -14,102 +16,11 @@ constexpr int kOffsetShift = 64;
 constexpr std::uint64_t kTenTo16 = 10'000'000'000'000'000ULL;
 constexpr int kQuotientBits = 54;  // every quotient is at most 10^16 < 2^54
 
-// A non-negative integer of fixed capacity. The largest number formed is the
-// dividend shifted for the division, below 2^(1074 + 64 + 54) for the smallest
-// subnormal scale and below 2^(974 + 64 + 54) for the largest double: 1192
-// bits, so 40 limbs of 32 bits hold every operand.
-class BigNumber {
- public:
-  static constexpr int kLimbs = 40;
-
-  explicit BigNumber(std::uint64_t value) {
-    limbs_[0] = static_cast<std::uint32_t>(value);
-    limbs_[1] = static_cast<std::uint32_t>(value >> 32);
-    size_ = value == 0 ? 0 : (limbs_[1] != 0 ? 2 : 1);
-  }
-
-  void MultiplySmall(std::uint32_t factor) {
-    std::uint64_t carry = 0;
-    for (int i = 0; i < size_; ++i) {
-      const std::uint64_t product = std::uint64_t{limbs_[i]} * factor + carry;
-      limbs_[i] = static_cast<std::uint32_t>(product);
-      carry = product >> 32;
-    }
-    if (carry != 0 && size_ < kLimbs) limbs_[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  void MultiplyPowerOfTen(int exponent) {
-    constexpr std::uint32_t kTenTo9 = 1'000'000'000;
-    for (; exponent >= 9; exponent -= 9) MultiplySmall(kTenTo9);
-    std::uint32_t rest = 1;
-    for (; exponent > 0; --exponent) rest *= 10;
-    if (rest != 1) MultiplySmall(rest);
-  }
-
-  void ShiftLeft(int bits) {
-    if (size_ == 0 || bits == 0) return;
-    const int whole = bits / 32;
-    const int part = bits % 32;
-    const int new_size = std::min(size_ + whole + 1, kLimbs);
-    for (int i = new_size - 1; i >= 0; --i) {
-      const int from = i - whole;
-      std::uint64_t value = from >= 0 && from < size_ ? std::uint64_t{limbs_[from]} << part : 0;
-      if (part != 0 && from - 1 >= 0 && from - 1 < size_) value |= limbs_[from - 1] >> (32 - part);
-      limbs_[i] = static_cast<std::uint32_t>(value);
-    }
-    size_ = new_size;
-    Trim();
-  }
-
-  void ShiftRightOne() {
-    for (int i = 0; i < size_; ++i) {
-      const std::uint32_t high = i + 1 < size_ ? limbs_[i + 1] << 31 : 0;
-      limbs_[i] = (limbs_[i] >> 1) | high;
-    }
-    Trim();
-  }
-
-  void Add(const BigNumber& other) {
-    std::uint64_t carry = 0;
-    const int n = std::max(size_, other.size_);
-    for (int i = 0; i < n; ++i) {
-      const std::uint64_t sum = std::uint64_t{Limb(i)} + other.Limb(i) + carry;
-      limbs_[i] = static_cast<std::uint32_t>(sum);
-      carry = sum >> 32;
-    }
-    size_ = n;
-    if (carry != 0 && size_ < kLimbs) limbs_[size_++] = static_cast<std::uint32_t>(carry);
-  }
-
-  // Requires *this >= other.
-  void Subtract(const BigNumber& other) {
-    std::int64_t borrow = 0;
-    for (int i = 0; i < size_; ++i) {
-      std::int64_t difference = std::int64_t{limbs_[i]} - other.Limb(i) - borrow;
-      borrow = difference < 0 ? 1 : 0;
-      if (difference < 0) difference += std::int64_t{1} << 32;
-      limbs_[i] = static_cast<std::uint32_t>(difference);
-    }
-    Trim();
-  }
-
-  int Compare(const BigNumber& other) const {
-    if (size_ != other.size_) return size_ < other.size_ ? -1 : 1;
-    for (int i = size_ - 1; i >= 0; --i) {
-      if (limbs_[i] != other.limbs_[i]) return limbs_[i] < other.limbs_[i] ? -1 : 1;
-    }
-    return 0;
-  }
-
- private:
-  std::uint32_t Limb(int i) const { return i < size_ ? limbs_[i] : 0; }
-  void Trim() {
-    while (size_ > 0 && limbs_[size_ - 1] == 0) --size_;
-  }
-
-  std::array<std::uint32_t, kLimbs> limbs_{};
-  int size_ = 0;
-};
+// The largest number formed is the dividend shifted for the division, below
+// 2^(1074 + 64 + 54) for the smallest subnormal scale and below
+// 2^(974 + 64 + 54) for the largest double: 1192 bits, so 40 limbs of 32 bits
+// hold every operand.
+using BigNumber = BigNatural<40>;
 
 // floor(dividend / divisor) for a quotient below 2^(kQuotientBits + 1).
 std::uint64_t Quotient(BigNumber dividend, BigNumber divisor) {

@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include "number/value_kind.hpp"
 
 namespace digipat {
 
-enum class NumberType : std::uint8_t { kInt16, kInt32, kSingle, kDouble };
-
 // A converted number: the member of its type holds the value.
 struct NumberValue {
-  NumberType type = NumberType::kDouble;
+  ValueKind type = ValueKind::kDouble;
   std::int16_t int16 = 0;
   std::int32_t int32 = 0;
   float single = 0.0F;
@@ -54,7 +53,7 @@ struct ParsedNumber {
 // only, within 32 bits) is taken exactly. Suffixes: % needs an integer that
 // fits in 16 bits, & one that fits in 32 bits, else "Type mismatch"; ! and #
 // are accepted.
-ParsedNumber ParseNumber(std::string_view text, std::size_t pos, NumberType type);
+ParsedNumber ParseNumber(std::string_view text, std::size_t pos, ValueKind type);
 
 constexpr std::size_t kMaxNumberLength = 255;
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+
+namespace digipat {
+
+// The fields of an extended value: the sign, the biased 15-bit exponent
+// (bias 16383, 0x7FFF for infinities and NaNs) and the 64-bit significand with
+// its explicit integer bit.
+struct ExtendedBits {
+  bool sign = false;
+  std::uint16_t exponent = 0;
+  std::uint64_t significand = 0;
+
+  friend constexpr bool operator==(const ExtendedBits&, const ExtendedBits&) = default;
+};
+
+constexpr int kExtendedBias = 16383;
+constexpr int kExtendedSignificandBits = 64;
+constexpr std::uint16_t kExtendedMaxExponent = 0x7FFF;
+
+}  // namespace digipat
