@@ -3,15 +3,17 @@
 BUILD ?= build
 WERROR ?= OFF
 SANITIZE ?= OFF
+SOFT ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev pkg-config
+TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev libmpfr-dev pkg-config
 
-.PHONY: all configure build run test test-deps bench package install clean fuzz
+.PHONY: all configure build run test test-deps test-arm bench package install clean fuzz
 
 all: build
 
 configure:
-	cmake -S . -B $(BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_SANITIZE=$(SANITIZE)
+	cmake -S . -B $(BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_SANITIZE=$(SANITIZE) \
+	  -DDIGIPAT_SOFT_EXTENDED=$(SOFT)
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -35,6 +37,16 @@ test-deps:
 
 test: test-deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+# The 64-bit ARM cross build, its tests run under qemu-user. Needs (as root):
+#   dpkg --add-architecture arm64 && apt-get update
+#   apt-get install g++-aarch64-linux-gnu qemu-user googletest libmpfr-dev:arm64 libgmp-dev:arm64
+ARM_BUILD ?= build-arm
+test-arm:
+	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
+	  -DDIGIPAT_WERROR=$(WERROR)
+	cmake --build $(ARM_BUILD) -j $(JOBS)
+	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS)
 
 bench: build
 	./$(BUILD)/bench/digipat_bench

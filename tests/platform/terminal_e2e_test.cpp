@@ -3,7 +3,7 @@
 #include <chrono>
 #include <string>
 
-#include "../trainer/display_reference.hpp"
+#include "display_reference.hpp"
 #include "console/memory_host.hpp"
 #include "platform/pty_session.hpp"
 #include "trainer/program.hpp"
