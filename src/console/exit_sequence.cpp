@@ -9,6 +9,7 @@ namespace digipat {
 namespace {
 
 constexpr int kBusyPauseRounds = 200 * 1000;
+constexpr std::string_view kStdoutFailurePrefix = "digipat: standard output: ";
 
 // Writes console text, or its visible lines to standard error when there is
 // no console to show it on.
@@ -46,6 +47,21 @@ void WaitForAnyKey(ConsoleHost& host, KeyEvents& events) {
   }
 }
 
+// As the standard tools report it: one line on standard error, and on the
+// screen too when there is one.
+void ReportOutputFailure(Screen& screen, ConsoleHost& host) {
+  std::string text(kStdoutFailurePrefix);
+  text += host.Stdout().reason;
+  host.WriteStderr(text + "\n");
+  if (host.HasConsole()) screen.WriteTeletype("\r\n" + text + "\r\n");
+}
+
+// Lost output ends the run without a key wait: nobody may be there to see it.
+bool WaitsForKey(ErrorCode reason, const ConsoleHost& host) {
+  return reason != 0 && ErrorGroup(reason) != kOutsideEndGroup && host.HasConsole() &&
+         host.StdinIsConsole() && host.StdoutIsConsole();
+}
+
 void ExitKeyWait(Screen& screen, ConsoleHost& host, KeyEvents& events) {
   screen.WriteTeletype("\r\n");
   screen.WriteTeletype(MessageText(kHitAnyKeyText));
@@ -63,12 +79,12 @@ void ExitSequence(ErrorCode reason, const std::optional<ReportLocation>& locatio
   if (reason == kInterruption) {
     host.DiscardTypeAhead();
     WriteConsoleText(MessageText(kBreakText), screen, host);
-  } else if (reason != 0) {
+  } else if (reason == kOutputFailure) {
+    ReportOutputFailure(screen, host);
+  } else if (reason != 0 && reason != kOutputClosed) {
     WriteConsoleText(ErrorReportText(reason, location), screen, host);
   }
-  if (reason != 0 && host.HasConsole() && host.StdinIsConsole() && host.StdoutIsConsole()) {
-    ExitKeyWait(screen, host, events);
-  }
+  if (WaitsForKey(reason, host)) ExitKeyWait(screen, host, events);
   screen.RestoreAtExit();
   host.Flush();
 }
