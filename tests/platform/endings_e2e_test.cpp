@@ -135,7 +135,7 @@ struct Expect {
   // Terminal modes as before, the cursor visible in the default shape at
   // column 1 below the lowest row of text (not when the terminal went away).
   bool terminal_put_back = true;
-  // The sanitizers' run-time needs descriptors of its own.
+  // The sanitizers' run-time needs descriptors, or a memory layout, of its own.
   bool not_under_sanitizers = false;
 };
 
@@ -391,6 +391,7 @@ std::vector<EndingCase> StartupFailureCases() {
             [](Expect& e) {
               e.stderr_text =
                   "digipat: cannot start the keyboard reader: Resource temporarily unavailable\n";
+              e.not_under_sanitizers = true;
             })},
       {"NoDescriptorForThePipes",
        Changed(Headless(),
