@@ -30,7 +30,9 @@ int main() {
     status = digipat::kExitRunError;
   }
   host.Finish();
-  // A filter whose reader has gone dies of the broken pipe, as its parent expects.
+  // Ended from outside: die of the signal that stands for it, as the parent
+  // expects (a filter whose reader has gone, a terminal that hung up).
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);
+  if (status == digipat::kExitHangUp) digipat::EndBySignal(SIGHUP);
   return status;
 }

@@ -33,13 +33,15 @@ void BusyPause() {
 }
 
 // Any key that yields a character or key code ends the wait; the interrupt
-// and pause combinations do not.
+// and pause combinations do not. A stop from outside (the terminal gone) ends
+// it too.
 void WaitForAnyKey(ConsoleHost& host, KeyEvents& events) {
   host.Flush();
   for (;;) {
     const Key key = host.ReadKey();
     if (key.kind == Key::Kind::kWake) {
       events.DiscardPending();
+      if (events.Stopping()) return;
       continue;
     }
     if (key.kind == Key::Kind::kNamed && key.named == NamedKey::kCtrlBreak) continue;
@@ -81,7 +83,7 @@ void ExitSequence(ErrorCode reason, const std::optional<ReportLocation>& locatio
     WriteConsoleText(MessageText(kBreakText), screen, host);
   } else if (reason == kOutputFailure) {
     ReportOutputFailure(screen, host);
-  } else if (reason != 0 && reason != kOutputClosed) {
+  } else if (reason != 0 && ErrorGroup(reason) != kOutsideEndGroup) {
     WriteConsoleText(ErrorReportText(reason, location), screen, host);
   }
   if (WaitsForKey(reason, host)) ExitKeyWait(screen, host, events);

@@ -303,11 +303,7 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
 
 bool TakeRedrawRequest() noexcept { return g_state.redraw.exchange(false); }
 
-bool EndAsHangUp() noexcept {
-  if (!g_state.hang_up_handled) return false;
-  kill(getpid(), SIGHUP);
-  return true;
-}
+bool HangUpsIgnored() noexcept { return !g_state.hang_up_handled; }
 
 void EndBySignal(int signal_number) {
   if (signal_number <= 0 || signal_number >= NSIG ||

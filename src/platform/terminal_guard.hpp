@@ -46,10 +46,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd);
 // True once after SIGWINCH or SIGCONT.
 bool TakeRedrawRequest() noexcept;
 
-// The terminal has gone away (its keyboard reads end of file or fails): ends
-// the run as a hang-up does, by sending the process SIGHUP. Returns false,
-// doing nothing, when hang-ups were ignored at start.
-bool EndAsHangUp() noexcept;
+// Whether SIGHUP was ignored when the program started (as under nohup).
+bool HangUpsIgnored() noexcept;
 
 // Dies of `signal_number` with its default action, after the terminal has been
 // put back; returns when that signal was ignored at start (the caller then

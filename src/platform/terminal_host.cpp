@@ -475,11 +475,15 @@ void TerminalHost::ReaderLoop() {
 void TerminalHost::KeyboardGone() {
   decoder_.FlushIncomplete();
   Dispatch();
-  if (EndAsHangUp()) return;
-  // Hang-ups are ignored: the run goes on without the terminal, and its
-  // keyboard reads as ended input.
-  events_.PostOrdinaryKey();  // a pause can no longer end by a key
-  keyboard_ended_.store(true);
+  if (HangUpsIgnored()) {
+    // The run goes on without the terminal, and its keyboard reads as ended.
+    events_.PostOrdinaryKey();  // a pause can no longer end by a key
+    keyboard_ended_.store(true);
+  } else {
+    // Ends the run as a hang-up does, in the program's own flow: at the next
+    // poll, or in the wait where it stands.
+    events_.PostStop(kHangUp);
+  }
   WakeProgram();
 }
 

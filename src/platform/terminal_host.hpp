@@ -41,7 +41,8 @@ ConsoleFiles FindConsole();
 // (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
 // keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
 // pause or is queued for ReadKey. A keyboard that reads end of file or fails
-// is a terminal gone away: a hang-up.
+// is a terminal gone away: the run stops as after a hang-up (kHangUp), unless
+// hang-ups are ignored.
 //
 // Redirected standard output is written without blocking: a write that
 // cannot go on waits in poll() for the output or a key event, and a break

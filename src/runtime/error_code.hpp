@@ -60,8 +60,9 @@ constexpr ErrorCode kFarHeapCorrupt = MakeErrorCode(kStartupFailureGroup, 5);
 constexpr ErrorCode kInterruption = kBreakText;
 
 // Redirected standard output refused a write, or its reader has gone (a pipe
-// closed at the other end).
+// closed at the other end); the terminal has gone away.
 constexpr ErrorCode kOutputFailure = MakeErrorCode(kOutsideEndGroup, 1);
 constexpr ErrorCode kOutputClosed = MakeErrorCode(kOutsideEndGroup, 2);
+constexpr ErrorCode kHangUp = MakeErrorCode(kOutsideEndGroup, 3);
 
 }  // namespace digipat

@@ -34,7 +34,7 @@ bool KeyEvents::PostOrdinaryKey() noexcept { return PostDependingOnPause(0, kRes
 
 void KeyEvents::PostStop(ErrorCode reason) noexcept {
   ErrorCode none = 0;
-  stop_reason_.compare_exchange_strong(none, reason, std::memory_order_relaxed);
+  stop_reason_.compare_exchange_strong(none, reason, std::memory_order_release);
   state_.fetch_or(kStopEvent, std::memory_order_release);
 }
 

@@ -33,9 +33,12 @@ class KeyEvents {
   bool PostPrinterKey() noexcept;
   // Any other key: while paused it ends the pause and is consumed (true).
   bool PostOrdinaryKey() noexcept;
-  // The platform ends the run from outside (its output is lost): the next
-  // poll raises `reason`, paused or not. The first reason posted stays.
+  // The platform ends the run from outside (its output is lost, its terminal
+  // gone): the next poll raises `reason`, paused or not. The first reason
+  // posted stays.
   void PostStop(ErrorCode reason) noexcept;
+  // The reason of the stop posted, 0 when none was.
+  ErrorCode StopReason() const noexcept { return stop_reason_.load(std::memory_order_acquire); }
 
   // Whether anything is pending: the one test the line hook makes.
   bool Attention() const noexcept {

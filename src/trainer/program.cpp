@@ -73,6 +73,7 @@ int ExitStatus(ErrorCode termination_reason) {
   if (termination_reason == 0) return kExitNormal;
   if (termination_reason == kInterruption) return kExitInterrupted;
   if (termination_reason == kOutputClosed) return kExitOutputClosed;
+  if (termination_reason == kHangUp) return kExitHangUp;
   return kExitRunError;
 }
 
@@ -107,6 +108,8 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
   ExitSequence(termination_reason, location, run->screen, host, events);
+  // The terminal went away while the run ended (in the key wait).
+  if (events.StopReason() == kHangUp) termination_reason = kHangUp;
   return ExitStatus(termination_reason);
 }
 

@@ -8,6 +8,7 @@ namespace digipat {
 // Exit statuses of a run.
 constexpr int kExitNormal = 0;
 constexpr int kExitRunError = 1;
+constexpr int kExitHangUp = 129;        // 128 plus the hang-up signal's number
 constexpr int kExitInterrupted = 130;   // 128 plus the interrupt signal's number
 constexpr int kExitOutputClosed = 141;  // 128 plus the broken-pipe signal's number
 

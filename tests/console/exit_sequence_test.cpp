@@ -107,6 +107,18 @@ TEST(ExitSequence, WithoutAConsoleTheReportGoesToStandardError) {
   EXPECT_EQ(b.host.StderrText(), "*Break*\n");
 }
 
+// The terminal goes away while the key wait waits: the wait ends without a key.
+TEST(ExitSequence, AStopFromOutsideEndsTheKeyWait) {
+  Ending e;
+  e.host.PushDiscardMark();
+  e.host.PushKey(Key{});  // woken by the stop
+  e.host.PushText("k");
+  e.events.PostStop(kHangUp);
+  ExitSequence(kSubscriptOutOfRange, kLine1200, e.screen, e.host, e.events);
+  EXPECT_EQ(e.host.RowText(8), Padded("Hit any key to return to system"));
+  EXPECT_EQ(e.host.KeysLeft(), 1U);
+}
+
 TEST(ExitSequence, LostOutputIsReportedWithoutAKeyWait) {
   Ending e;
   e.host.FailStdout({true, false, "No space left on device"});
