@@ -150,6 +150,7 @@ struct EndingCase {
   std::optional<std::string> input;  // for a piped standard input, then its end
   Act act;
   Expect expect;
+  bool sends_signals = false;  // to the program, from outside
 };
 
 void PrintTo(const EndingCase& ending, std::ostream* out) { *out << ending.name; }
@@ -226,7 +227,7 @@ std::vector<EndingCase> WriteErrorCases() {
                  l.out = Stream::kFile;
                  l.limits = {{RLIMIT_FSIZE, kFileLimit}};
                }),
-       std::nullopt, AtPrompt(Keys("0\r")), DiesOf(SIGXFSZ)},
+       std::nullopt, AtPrompt(Keys("0\r")), DiesOf(SIGXFSZ), true},
   };
 }
 
@@ -304,10 +305,10 @@ std::vector<EndingCase> SignalCases() {
         SIGFPE,  SIGILL,  SIGABRT, SIGSEGV, SIGRTMIN,  SIGRTMAX}) {
     cases.push_back({std::string("Sig") + SignalName(signal_number) + "DuringTraining",
                      OnTerminal(), std::nullopt, InTraining(Send(signal_number)),
-                     With(DiesOf(signal_number), [](Expect& e) { e.stderr_text = ""; })});
+                     With(DiesOf(signal_number), [](Expect& e) { e.stderr_text = ""; }), true});
   }
-  cases.push_back(
-      {"SigTERMAtThePrompt", OnTerminal(), std::nullopt, AtPrompt(Send(SIGTERM)), DiesOf(SIGTERM)});
+  cases.push_back({"SigTERMAtThePrompt", OnTerminal(), std::nullopt, AtPrompt(Send(SIGTERM)),
+                   DiesOf(SIGTERM), true});
   return cases;
 }
 
@@ -362,7 +363,7 @@ std::vector<EndingCase> BlockedOutputCases() {
       {"HeadlessInterruptWhileOutputBlocks",
        Changed(Headless(), [](Launch& l) { l.read_stdout = false; }), "0\r",
        Both(Wait(300ms), Send(SIGINT)),
-       With(Exits(130), [](Expect& e) { e.stderr_text = "*Break*\n"; })},
+       With(Exits(130), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
       {"TerminalBreakKeyWhileOutputBlocks",
        Changed(OnTerminal(),
                [](Launch& l) {
@@ -452,6 +453,7 @@ TEST_P(ProgramEnding, EndsAsItShould) {
 #ifdef DIGIPAT_SANITIZED
   if (c.expect.not_under_sanitizers) GTEST_SKIP() << "not with the sanitizers' run-time";
 #endif
+  if (c.sends_signals && testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   Launch launch = c.launch;
   if (launch.out == Stream::kFile) {
     launch.file = "/tmp/digipat-ending-" + std::to_string(getpid()) + ".out";
@@ -493,6 +495,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgramEnding, ::testing::ValuesIn(AllCases()),
 // the text. The session's process group is orphaned, so the stop itself is
 // dropped and the run goes on in raw mode.
 TEST(ProgramStop, StopSignalLeavesTheCursorBelowTheText) {
+  if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ProgramSession session(kBinary, OnTerminal());
   ASSERT_TRUE(session.Started());
   AwaitTraining(session, true);

@@ -339,6 +339,16 @@ class ProgramSession {
   std::string stderr_;
 };
 
+// ThreadSanitizer's run-time may drop a signal from outside that reaches the
+// program while it runs its own code; tests that send signals are left to the
+// other builds there.
+inline constexpr bool kSignalsMayBeLost =
+#ifdef DIGIPAT_THREAD_SANITIZER
+    true;
+#else
+    false;
+#endif
+
 // A run with no terminal at all: standard input, output and error are pipes.
 struct HeadlessResult {
   int status = -1;

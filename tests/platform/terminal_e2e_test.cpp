@@ -146,6 +146,7 @@ TEST_F(TerminalEndToEnd, FinalScreenMatchesTheProgramsOwnGrid) {
 }
 
 TEST_F(TerminalEndToEnd, TerminationSignalRestoresTheTerminal) {
+  if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   session_.Signal(SIGTERM);
   EXPECT_EQ(session_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(session_.TermiosAsBefore());
@@ -153,6 +154,7 @@ TEST_F(TerminalEndToEnd, TerminationSignalRestoresTheTerminal) {
 }
 
 TEST_F(TerminalEndToEnd, StopSignalLeavesTheProgramWorking) {
+  if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   session_.Signal(SIGTSTP);  // the session is an orphaned group: it is not stopped
   session_.Signal(SIGCONT);
   session_.Signal(SIGWINCH);
