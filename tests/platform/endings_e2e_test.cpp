@@ -127,9 +127,9 @@ enum class StdoutHolds {
 };
 
 struct Expect {
-  int status = 0;  // the exit status, or 128 + n after signal n
-  int signal = 0;  // the signal the program dies of; 0: it exits
-  std::optional<std::string> stderr_text{};
+  int status = 0;             // the exit status, or 128 + n after signal n
+  int signal = 0;             // the signal the program dies of; 0: it exits
+  std::string stderr_text{};  // standard error is a pipe in every row
   StdoutHolds stdout_holds = StdoutHolds::kUnchecked;
   std::string shown{};  // a text the screen shows at the end
   // Terminal modes as before, the cursor visible in the default shape at
@@ -188,11 +188,7 @@ std::vector<EndingCase> WriteErrorCases() {
             [](Expect& e) { e.stderr_text = StdoutReport("Bad file descriptor") + "\n"; })},
       {"HeadlessReaderGoesAway", Changed(Headless(), [](Launch& l) { l.close_stdout_after = 100; }),
        "0\r", none,
-       With(DiesOf(SIGPIPE),
-            [](Expect& e) {
-              e.stderr_text = "";
-              e.stdout_holds = StdoutHolds::kStartOfRun;
-            })},
+       With(DiesOf(SIGPIPE), [](Expect& e) { e.stdout_holds = StdoutHolds::kStartOfRun; })},
       {"HeadlessFileSizeLimitWithTheSignalIgnored",
        Changed(Headless(),
                [](Launch& l) {
@@ -216,11 +212,7 @@ std::vector<EndingCase> WriteErrorCases() {
                  l.close_stdout_after = 100;
                }),
        std::nullopt, InTraining([](ProgramSession&) {}, true),
-       With(DiesOf(SIGPIPE),
-            [](Expect& e) {
-              e.stderr_text = "";
-              e.stdout_holds = StdoutHolds::kStartOfRun;
-            })},
+       With(DiesOf(SIGPIPE), [](Expect& e) { e.stdout_holds = StdoutHolds::kStartOfRun; })},
       {"TerminalFileSizeLimit",
        Changed(OnTerminal(),
                [](Launch& l) {
@@ -251,12 +243,7 @@ std::vector<EndingCase> ClosedDescriptorCases() {
        With(Exits(1),
             [](Expect& e) { e.stderr_text = StdoutReport("Bad file descriptor") + "\n"; })},
       {"TerminalInputClosed", Changed(OnTerminal(), [](Launch& l) { l.in = Stream::kClosed; }),
-       std::nullopt, none,
-       With(Exits(1),
-            [](Expect& e) {
-              e.stderr_text = "";
-              e.shown = kEndOfInputReport;
-            })},
+       std::nullopt, none, With(Exits(1), [](Expect& e) { e.shown = kEndOfInputReport; })},
       {"TerminalOutputClosed", Changed(OnTerminal(), [](Launch& l) { l.out = Stream::kClosed; }),
        std::nullopt, none,
        With(Exits(1),
@@ -305,7 +292,7 @@ std::vector<EndingCase> SignalCases() {
         SIGFPE,  SIGILL,  SIGABRT, SIGSEGV, SIGRTMIN,  SIGRTMAX}) {
     cases.push_back({std::string("Sig") + SignalName(signal_number) + "DuringTraining",
                      OnTerminal(), std::nullopt, InTraining(Send(signal_number)),
-                     With(DiesOf(signal_number), [](Expect& e) { e.stderr_text = ""; }), true});
+                     DiesOf(signal_number), true});
   }
   cases.push_back({"SigTERMAtThePrompt", OnTerminal(), std::nullopt, AtPrompt(Send(SIGTERM)),
                    DiesOf(SIGTERM), true});
@@ -333,10 +320,8 @@ std::vector<EndingCase> IgnoredSignalCases() {
   for (const int signal_number : {SIGHUP, SIGINT, SIGQUIT}) {
     cases.push_back({std::string("HeadlessIgnoring") + SignalName(signal_number),
                      Changed(Headless(), [&](Launch& l) { l.ignored_signals = {signal_number}; }),
-                     "0\r", InTraining(Send(signal_number), false), With(Exits(0), [](Expect& e) {
-                       e.stderr_text = "";
-                       e.stdout_holds = StdoutHolds::kWholeRun;
-                     })});
+                     "0\r", InTraining(Send(signal_number), false),
+                     With(Exits(0), [](Expect& e) { e.stdout_holds = StdoutHolds::kWholeRun; })});
   }
   cases.push_back({"TerminalIgnoringINT",
                    Changed(OnTerminal(), [](Launch& l) { l.ignored_signals = {SIGINT}; }),
@@ -350,7 +335,6 @@ std::vector<EndingCase> IgnoredSignalCases() {
                              l.ignored_signals = {SIGHUP};
                            }),
                    "0\r", InTraining(HangUp(), false), With(Exits(0), [](Expect& e) {
-                     e.stderr_text = "";
                      e.stdout_holds = StdoutHolds::kWholeRun;
                      e.terminal_put_back = false;
                    })});
@@ -371,11 +355,7 @@ std::vector<EndingCase> BlockedOutputCases() {
                  l.read_stdout = false;
                }),
        std::nullopt, AtPrompt(Both(Keys("0\r"), Both(Wait(300ms), Keys("\x03")))),
-       With(Exits(130),
-            [](Expect& e) {
-              e.stderr_text = "";
-              e.shown = "*Break*";
-            })},
+       With(Exits(130), [](Expect& e) { e.shown = "*Break*"; })},
   };
 }
 
@@ -472,9 +452,7 @@ TEST_P(ProgramEnding, EndsAsItShould) {
     ASSERT_TRUE(status.has_value()) << "no end within the deadline\n" << screen;
     EXPECT_EQ(*status, c.expect.status) << screen << session.StderrText();
     EXPECT_EQ(session.TermSignal(), c.expect.signal);
-    if (c.expect.stderr_text) {
-      EXPECT_EQ(session.StderrText(), *c.expect.stderr_text);
-    }
+    EXPECT_EQ(session.StderrText(), c.expect.stderr_text);
     ExpectStdout(c.expect.stdout_holds, session.StdoutText());
     if (!c.expect.shown.empty()) {
       EXPECT_TRUE(FindRow(session.Screen(), c.expect.shown).has_value()) << screen;
