@@ -90,6 +90,17 @@ TEST(KeyEvents, PrinterKeyTogglesEchoAndEndsAPause) {
   events.Poll(waiter);
   EXPECT_FALSE(events.PrinterEcho());
 
+  // Each press toggles, also when two come before one poll.
+  events.PostPrinterKey();
+  events.PostPrinterKey();
+  events.Poll(waiter);
+  EXPECT_FALSE(events.PrinterEcho());
+  for (int press = 0; press < 3; ++press) events.PostPrinterKey();
+  events.Poll(waiter);
+  EXPECT_TRUE(events.PrinterEcho());
+  events.PostPrinterKey();
+  events.Poll(waiter);
+
   bool consumed = false;
   waiter.actions = {[&] { consumed = events.PostPrinterKey(); }};
   events.PostPauseKey();
