@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -149,6 +150,9 @@ TEST(KeyEvents, DiscardingKeepsAStopAndBothEndTheRunAtThePoll) {
 // Ctrl+C (only a resume while a pause is due). Whenever the poll takes the
 // pause, the second key must still see it.
 TEST(KeyEvents, AKeyRightAfterThePauseKeyEndsItWhileThePollRuns) {
+  // Under qemu-user the two threads' compare-and-swap loops make no progress
+  // here, so the stress runs only where the tests run natively.
+  if (std::getenv("DIGIPAT_EMULATED") != nullptr) GTEST_SKIP() << "under an emulator";
   constexpr int kRounds = 100000;
   struct YieldingWaiter final : EventWaiter {
     void WaitForKeyEvent() override { std::this_thread::yield(); }
