@@ -1,0 +1,141 @@
+// Runs every benchmark with interleaved repetitions, then prints each one's
+// median as a ratio to the bare loop nest over the build's extended type.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+#if DIGIPAT_SOFT_EXTENDED
+constexpr std::string_view kExtendedName = "SoftExtended";
+constexpr std::string_view kOtherExtendedName = "HardExtended";
+#else
+constexpr std::string_view kExtendedName = "HardExtended";
+constexpr std::string_view kOtherExtendedName = "SoftExtended";
+#endif
+
+constexpr std::string_view kBareLoopNest = "BM_BareLoopNest";
+constexpr std::string_view kManualTime = "manual_time";
+
+// Defaults that make the ratios meaningful; the command line may override them.
+constexpr std::string_view kDefaultFlags[] = {
+    "--benchmark_repetitions=5",
+    "--benchmark_enable_random_interleaving=true",
+    "--benchmark_report_aggregates_only=true",
+};
+
+struct Median {
+  std::string label;
+  double seconds = 0;
+  std::map<std::string, double> counters;
+};
+
+std::string BareLoopNestName(std::string_view extended) {
+  return std::string(kBareLoopNest) + "<" + std::string(extended) + ">";
+}
+
+// A benchmark's name without its prefix, for the ratio lines.
+std::string Label(const std::string& function_name) {
+  if (function_name.rfind(kBareLoopNest, 0) == 0) {
+    return "bare loop nest over " +
+           function_name.substr(kBareLoopNest.size() + 1,
+                                function_name.size() - kBareLoopNest.size() - 2);
+  }
+  return function_name.rfind("BM_", 0) == 0 ? function_name.substr(3) : function_name;
+}
+
+class RatioReporter final : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median") continue;
+      if (run.error_occurred) continue;
+      Keep(run);
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    PrintRatios(GetOutputStream());
+  }
+
+ private:
+  // The child processes report their own CPU time as manual time.
+  void Keep(const Run& run) {
+    const bool manual = run.run_name.time_type == kManualTime;
+    const double adjusted = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
+    Median median;
+    median.label = Label(run.run_name.function_name);
+    median.seconds = adjusted / benchmark::GetTimeUnitMultiplier(run.time_unit);
+    for (const auto& [name, counter] : run.counters) median.counters[name] = counter.value;
+    order_.push_back(run.run_name.function_name);
+    medians_[run.run_name.function_name] = median;
+    repetitions_ = run.repetitions;
+  }
+
+  void PrintRatios(std::ostream& out) const {
+    const auto yardstick = medians_.find(BareLoopNestName(kExtendedName));
+    if (yardstick == medians_.end()) return;
+    const double base = yardstick->second.seconds;
+    out << "\nMedian CPU times of " << repetitions_
+        << " interleaved repetitions (the whole programs: the child's), as ratios to the "
+        << yardstick->second.label << " (" << Format("%.1f", base * 1e3) << " ms):\n";
+    for (const std::string& name : order_) {
+      if (name == yardstick->first) continue;
+      const Median& median = medians_.at(name);
+      const std::string against =
+          name == BareLoopNestName(kOtherExtendedName) ? BareLoopNestName(kExtendedName) : "";
+      out << "  " << median.label << " / " << (against.empty() ? "bare loop nest" : Label(against))
+          << " = " << Format("%.2f", median.seconds / base);
+      for (const auto& [counter, value] : median.counters) {
+        out << "  (" << counter << " " << Format("%.0f", value) << ")";
+      }
+      out << "\n";
+    }
+  }
+
+  static std::string Format(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+  }
+
+  std::vector<std::string> order_;
+  std::map<std::string, Median> medians_;
+  long long repetitions_ = 0;
+};
+
+bool Given(int argc, char** argv, std::string_view flag) {
+  const std::string_view name = flag.substr(0, flag.find('='));
+  for (int n = 1; n < argc; ++n) {
+    if (std::string_view(argv[n]).rfind(name, 0) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> storage;
+  for (std::string_view flag : kDefaultFlags) {
+    if (!Given(argc, argv, flag)) storage.emplace_back(flag);
+  }
+  std::vector<char*> args(argv, argv + argc);
+  for (std::string& flag : storage) args.push_back(flag.data());
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
