@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,9 +22,11 @@ static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 // small for a normal Single becomes a subnormal or 0 without error.
 inline Single StoreSingle(Extended value) {
   // A finite value beyond the range rounds to an infinity; an infinity or a
-  // NaN stays one.
+  // NaN stays one. Either has every exponent bit set, which an integer test
+  // of the rounded bits finds more cheaply than a floating-point comparison.
+  constexpr std::uint32_t kExponentBits = 0x7F800000;
   const auto stored = static_cast<Single>(value);
-  if (!std::isfinite(stored)) [[unlikely]] {
+  if ((std::bit_cast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
   return stored;

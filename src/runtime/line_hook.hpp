@@ -27,7 +27,7 @@ class LineHook {
   }
 
   // The line whose hook ran last; 0 before the first line.
-  std::uint16_t CurrentLine() const { return current_line_; }
+  std::uint16_t CurrentLine() const { return static_cast<std::uint16_t>(current_line_); }
 
   // Tracing is off unless a sink is set (nothing in the program sets one).
   void SetTrace(LineTraceSink* sink) { trace_ = sink; }
@@ -38,7 +38,8 @@ class LineHook {
   KeyEvents& events_;
   EventWaiter& waiter_;
   LineTraceSink* trace_ = nullptr;
-  std::uint16_t current_line_ = 0;
+  // Held in a full word, which one instruction stores with the line's number.
+  std::uint32_t current_line_ = 0;
 };
 
 }  // namespace digipat

@@ -20,44 +20,46 @@ Extended ErrorTerm(Single out, Extended factor) {
 
 }  // namespace
 
-// A counting loop from 1 to `last`: the opening line runs once, the closing
-// line after every run of the body; the counter ends at last + 1.
-template <typename Body>
-void Trainer::CountingLoop(Single& counter, std::uint16_t open_line, int last,
-                           std::uint16_t close_line, Body body) {
+// A counting loop from 1 to kLast: the opening line runs once, the closing
+// line after every run of the body; the counter ends at kLast + 1. No body of
+// the trainer assigns its own loop's counter, so the counter holds the whole
+// numbers 1, 2, ... in turn: they are stored for every reader of the variable
+// and handed to the body as a CounterValue, which needs no subscript check.
+template <int kLast, typename Body>
+void Trainer::CountingLoop(Single& counter, std::uint16_t open_line, std::uint16_t close_line,
+                           Body body) {
   hook_(open_line);
-  counter = StoreSingle(1);
-  if (Extended{counter} > last) return;
-  do {
-    body();
+  counter = 1;
+  for (int value = 1; value <= kLast; ++value) {
+    body(CounterValue<kLast>(value));
     hook_(close_line);
-    counter = NextCount(counter);
-  } while (Extended{counter} <= last);
+    counter = static_cast<Single>(value + 1);
+  }
 }
 
 void Trainer::FillWeights() {
-  CountingLoop(s_.I, 400, kInputCount, 440, [this] {
-    CountingLoop(s_.J, 410, kHiddenCount, 430, [this] {
+  CountingLoop<kInputCount>(s_.I, 400, 440, [this](auto i) {
+    CountingLoop<kHiddenCount>(s_.J, 410, 430, [this, i](auto j) {
       hook_(420);
       const Extended value = StartWeight(generator_.NextRandom());
-      s_.InputWeights(s_.I, s_.J) = StoreSingle(value);
+      s_.InputWeights(i, j) = StoreSingle(value);
     });
   });
-  CountingLoop(s_.I, 500, kHiddenCount, 540, [this] {
-    CountingLoop(s_.J, 510, kOutputCount, 530, [this] {
+  CountingLoop<kHiddenCount>(s_.I, 500, 540, [this](auto i) {
+    CountingLoop<kOutputCount>(s_.J, 510, 530, [this, i](auto j) {
       hook_(520);
       const Extended value = StartWeight(generator_.NextRandom());
-      s_.OutputWeights(s_.I, s_.J) = StoreSingle(value);
+      s_.OutputWeights(i, j) = StoreSingle(value);
     });
   });
 }
 
 void Trainer::LoadTrainingSet(DataReader& reader) {
-  CountingLoop(s_.I, 700, kGlyphCount, 790, [this, &reader] { LoadGlyph(reader); });
+  CountingLoop<kGlyphCount>(s_.I, 700, 790, [this, &reader](auto) { LoadGlyph(reader); });
 }
 
 void Trainer::LoadGlyph(DataReader& reader) {
-  CountingLoop(s_.J, 750, kPixelCount, 775, [this, &reader] {
+  CountingLoop<kPixelCount>(s_.J, 750, 775, [this, &reader](auto) {
     hook_(760);
     Single& pixel = s_.Patterns(s_.I, s_.J);  // the place is found before the read
     pixel = reader.ReadSingle();
@@ -65,9 +67,9 @@ void Trainer::LoadGlyph(DataReader& reader) {
   hook_(780);
   std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   label = reader.ReadString();
-  CountingLoop(s_.J, 782, kOutputCount, 784, [this] {
+  CountingLoop<kOutputCount>(s_.J, 782, 784, [this](auto j) {
     hook_(783);
-    s_.Targets(s_.I, s_.J) = StoreSingle(0);
+    s_.Targets(s_.I, j) = StoreSingle(0);
   });
   ApplyLabelRule();
   hook_(788);
@@ -89,63 +91,63 @@ void Trainer::ApplyLabelRule() {
 }
 
 void Trainer::TrainNetwork(DisplayPoints& display) {
-  CountingLoop(s_.PassNumber, 900, kPassCount, 3700, [this, &display] {
-    CountingLoop(s_.CharacterNumber, 1000, kGlyphCount, 3600,
-                 [this, &display] { Presentation(display); });
+  CountingLoop<kPassCount>(s_.PassNumber, 900, 3700, [this, &display](auto) {
+    CountingLoop<kGlyphCount>(s_.CharacterNumber, 1000, 3600,
+                              [this, &display](Glyph c) { Presentation(display, c); });
   });
 }
 
-void Trainer::Presentation(DisplayPoints& display) {
-  HiddenLayer();
+void Trainer::Presentation(DisplayPoints& display, Glyph c) {
+  HiddenLayer(c);
   hook_(1480);
   display.ClearForPresentation();
-  OutputLayer(display);
+  OutputLayer(display, c);
   hook_(1850);
   display.ShowPassLine(s_);
   ChangeOutputWeights();
-  ChangeInputWeights();
+  ChangeInputWeights(c);
 }
 
-void Trainer::HiddenLayer() {
-  CountingLoop(s_.J, 1100, kHiddenCount, 1400, [this] {
+void Trainer::HiddenLayer(Glyph c) {
+  CountingLoop<kHiddenCount>(s_.J, 1100, 1400, [this, c](auto j) {
     hook_(1125);
-    s_.HiddenSum(s_.J) = StoreSingle(0);
-    CountingLoop(s_.M, 1150, kInputCount, 1300, [this] {
+    // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
+    // same value, without the trip through memory that the hook would force.
+    Single sum = s_.HiddenSum(j) = StoreSingle(0);
+    CountingLoop<kInputCount>(s_.M, 1150, 1300, [this, c, j, &sum](auto m) {
       hook_(1200);
-      const Extended pixel = s_.Patterns(s_.CharacterNumber, s_.M);
-      const Extended weight = s_.InputWeights(s_.M, s_.J);
-      const Extended sum = s_.HiddenSum(s_.J);
+      const Extended pixel = s_.Patterns(c, m);
+      const Extended weight = s_.InputWeights(m, j);
       const Extended value = pixel * weight + sum;
-      s_.HiddenSum(s_.J) = StoreSingle(value);
+      s_.HiddenSum(j) = sum = StoreSingle(value);
     });
     hook_(1350);
-    const Extended value = Logistic(s_.HiddenSum(s_.J));
-    s_.HiddenOut(s_.J) = StoreSingle(value);
+    const Extended value = Logistic(s_.HiddenSum(j));
+    s_.HiddenOut(j) = StoreSingle(value);
   });
   hook_(1450);
   s_.HiddenOut(Single{21}) = StoreSingle(1);
 }
 
-void Trainer::OutputLayer(DisplayPoints& display) {
-  CountingLoop(s_.J, 1500, kOutputCount, 1800, [this, &display] {
+void Trainer::OutputLayer(DisplayPoints& display, Glyph c) {
+  CountingLoop<kOutputCount>(s_.J, 1500, 1800, [this, &display, c](auto j) {
     hook_(1525);
-    s_.OutputSum(s_.J) = StoreSingle(0);
-    CountingLoop(s_.M, 1550, kHiddenCount, 1700, [this] {
+    Single sum = s_.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kHiddenCount>(s_.M, 1550, 1700, [this, j, &sum](auto m) {
       hook_(1600);
-      const Extended out = s_.HiddenOut(s_.M);
-      const Extended weight = s_.OutputWeights(s_.M, s_.J);
-      const Extended sum = s_.OutputSum(s_.J);
+      const Extended out = s_.HiddenOut(m);
+      const Extended weight = s_.OutputWeights(m, j);
       const Extended value = out * weight + sum;
-      s_.OutputSum(s_.J) = StoreSingle(value);
+      s_.OutputSum(j) = sum = StoreSingle(value);
     });
     hook_(1750);
-    const Extended value = Logistic(s_.OutputSum(s_.J));
-    s_.OutputOut(s_.J) = StoreSingle(value);
+    const Extended value = Logistic(s_.OutputSum(j));
+    s_.OutputOut(j) = StoreSingle(value);
     hook_(1775);
-    const Single out = s_.OutputOut(s_.J);
-    const Extended target = s_.Targets(s_.CharacterNumber, s_.J);
+    const Single out = s_.OutputOut(j);
+    const Extended target = s_.Targets(c, j);
     const Extended delta = ErrorTerm(out, target - Extended{out});
-    s_.OutputDelta(s_.J) = StoreSingle(delta);
+    s_.OutputDelta(j) = StoreSingle(delta);
     hook_(1780);
     display.SaveCursorRow();
     hook_(1785);
@@ -154,34 +156,34 @@ void Trainer::OutputLayer(DisplayPoints& display) {
 }
 
 void Trainer::ChangeOutputWeights() {
-  CountingLoop(s_.I, 2110, kHiddenCount, 3000, [this] {
+  CountingLoop<kHiddenCount>(s_.I, 2110, 3000, [this](auto i) {
     hook_(2550);
-    s_.BackSum = StoreSingle(0);
-    CountingLoop(s_.J, 2600, kOutputCount, 2850, [this] {
+    Single back_sum = s_.BackSum = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kOutputCount>(s_.J, 2600, 2850, [this, i, &back_sum](auto j) {
       hook_(2700);
-      const Extended delta = s_.OutputDelta(s_.J);
-      const Extended weight = s_.OutputWeights(s_.I, s_.J);
-      s_.BackSum = StoreSingle(delta * weight + Extended{s_.BackSum});
+      const Extended delta = s_.OutputDelta(j);
+      const Extended weight = s_.OutputWeights(i, j);
+      s_.BackSum = back_sum = StoreSingle(delta * weight + back_sum);
       hook_(2800);
-      const Extended term = s_.OutputDelta(s_.J);
-      const Extended out = s_.HiddenOut(s_.I);
-      const Extended old_weight = s_.OutputWeights(s_.I, s_.J);
-      s_.OutputWeights(s_.I, s_.J) = StoreSingle(term * out + old_weight);
+      const Extended term = s_.OutputDelta(j);
+      const Extended out = s_.HiddenOut(i);
+      const Extended old_weight = s_.OutputWeights(i, j);
+      s_.OutputWeights(i, j) = StoreSingle(term * out + old_weight);
     });
     hook_(2900);
-    const Extended value = ErrorTerm(s_.HiddenOut(s_.I), s_.BackSum);
-    s_.HiddenDelta(s_.I) = StoreSingle(value);
+    const Extended value = ErrorTerm(s_.HiddenOut(i), s_.BackSum);
+    s_.HiddenDelta(i) = StoreSingle(value);
   });
 }
 
-void Trainer::ChangeInputWeights() {
-  CountingLoop(s_.J, 3100, kHiddenCount, 3500, [this] {
-    CountingLoop(s_.I, 3200, kInputCount, 3400, [this] {
+void Trainer::ChangeInputWeights(Glyph c) {
+  CountingLoop<kHiddenCount>(s_.J, 3100, 3500, [this, c](auto j) {
+    CountingLoop<kInputCount>(s_.I, 3200, 3400, [this, c, j](auto i) {
       hook_(3300);
-      const Extended delta = s_.HiddenDelta(s_.J);
-      const Extended pixel = s_.Patterns(s_.CharacterNumber, s_.I);
-      const Extended weight = s_.InputWeights(s_.I, s_.J);
-      s_.InputWeights(s_.I, s_.J) = StoreSingle(delta * pixel + weight);
+      const Extended delta = s_.HiddenDelta(j);
+      const Extended pixel = s_.Patterns(c, i);
+      const Extended weight = s_.InputWeights(i, j);
+      s_.InputWeights(i, j) = StoreSingle(delta * pixel + weight);
     });
   });
 }
