@@ -35,6 +35,8 @@ constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 constexpr std::uint8_t kFirstPrintable = 32;
 
+static_assert(kOfferedHeights.back() <= 64, "every row has a bit of Screen::drawn_rows_");
+
 bool OfferedHeight(int rows) {
   return std::find(kOfferedHeights.begin(), kOfferedHeights.end(), rows) != kOfferedHeights.end();
 }
@@ -81,7 +83,14 @@ void Screen::EnsureStarted() {
   if (scroll_at_start_) ScrollWindow();
 }
 
+std::uint64_t Screen::RowBits(int top, int bottom) {
+  const std::uint64_t up_to_bottom =
+      bottom >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bottom) - 1;
+  return up_to_bottom & ~((std::uint64_t{1} << (top - 1)) - 1);
+}
+
 void Screen::StoreCell(int row, int column, std::uint8_t code) {
+  MarkDrawn(row);
   const std::size_t index = Index(row, column);
   codes_[index] = code;
   attributes_[index] = kNormalAttribute;
@@ -89,6 +98,9 @@ void Screen::StoreCell(int row, int column, std::uint8_t code) {
 }
 
 void Screen::BlankRows(int top, int bottom) {
+  const std::uint64_t rows = RowBits(top, bottom);
+  if ((drawn_rows_ & rows) == 0) return;
+  drawn_rows_ &= ~rows;
   const auto first = static_cast<std::ptrdiff_t>(Index(top, 1));
   const auto end = static_cast<std::ptrdiff_t>(Index(bottom, width_)) + 1;
   std::fill(codes_.begin() + first, codes_.begin() + end, kBlank);
@@ -119,6 +131,7 @@ void Screen::DrawKeyLine() {
       row[at] = static_cast<std::uint8_t>('0' + key);
     }
   }
+  MarkDrawn(height_);
   const auto first = static_cast<std::ptrdiff_t>(Index(height_, 1));
   std::copy_n(row.begin(), width_, codes_.begin() + first);
   std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
@@ -301,7 +314,14 @@ void Screen::ScrollWindow() {
             attributes_.begin());
   std::fill_n(codes_.begin() + window_end, width_, kBlank);
   std::fill_n(attributes_.begin() + window_end, width_, kNormalAttribute);
+  ScrollDrawnRows(bottom);
   host_.ScrollUp(1, bottom, kNormalAttribute);
+}
+
+// Rows 2 to `bottom` move up by one and `bottom` comes in blank.
+void Screen::ScrollDrawnRows(int bottom) {
+  const std::uint64_t rows = RowBits(1, bottom);
+  drawn_rows_ = (drawn_rows_ & ~rows) | ((drawn_rows_ & rows) >> 1);
 }
 
 void Screen::PutString(std::string_view text) {
@@ -319,6 +339,7 @@ void Screen::PutString(std::string_view text) {
   std::copy(text.begin(), text.end(), codes_.begin() + first);
   std::fill_n(attributes_.begin() + first, length, kNormalAttribute);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  MarkDrawn(cursor_row_);
   host_.WriteRun(cursor_row_, cursor_column_, std::span<const std::uint8_t>(bytes, text.size()),
                  kNormalAttribute);
   cursor_column_ += length;
@@ -393,6 +414,7 @@ void Screen::TeletypeLineFeed() {
   const auto last = static_cast<std::ptrdiff_t>(Index(height_, 1));
   std::fill(codes_.begin() + last, codes_.end(), kBlank);
   std::fill(attributes_.begin() + last, attributes_.end(), kNormalAttribute);
+  ScrollDrawnRows(height_);
   host_.ScrollUp(1, height_, kNormalAttribute);
 }
 

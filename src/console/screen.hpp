@@ -75,6 +75,9 @@ class Screen {
   void CursorRight();
   void CursorLeft();
   void BlankRows(int top, int bottom);
+  void MarkDrawn(int row) { drawn_rows_ |= RowBits(row, row); }
+  static std::uint64_t RowBits(int top, int bottom);
+  void ScrollDrawnRows(int bottom);
   void DrawBottomRow();
   void DrawKeyLine();
   void TeletypeLineFeed();
@@ -95,6 +98,10 @@ class Screen {
   CursorShape shape_ = CursorShape::kHidden;
   CursorShape outside_shape_ = CursorShape::kHidden;
   CursorShape option_shape_ = CursorShape::kUnderline;
+  // The rows that may hold anything but blanks, one bit each from row 1: a
+  // row that nothing has been drawn on since it was blanked needs no blanking,
+  // and the console is left alone. At start the console's rows are unknown.
+  std::uint64_t drawn_rows_ = ~std::uint64_t{0};
   std::vector<std::uint8_t> codes_;
   std::vector<std::uint8_t> attributes_;
 };

@@ -1,7 +1,9 @@
 #include "console/text_output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
@@ -81,19 +83,48 @@ int TextOutput::ScreenWidth() const { return screen_.ScreenWidth(); }
 
 void TextOutput::EchoAcceptedLine(std::string_view line) {
   const bool redirected = !host_.StdoutIsConsole();
-  if (redirected) WriteToStdout(line);
+  if (redirected) {
+    WriteToStdout(line);
+    FlushStdout();
+  }
   // With the screen not echoed, the printer would get no line end otherwise.
   if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
 }
 
+// Each line end becomes the pair 13, 10 and hands the line on; only codes 9 to
+// 13 change the column otherwise than by one.
 void TextOutput::WriteToStdout(std::string_view text) {
-  ByteBuffer buffer([this](std::span<const std::uint8_t> bytes) { host_.WriteStdout(bytes); });
-  for (char c : text) {
-    const auto code = static_cast<std::uint8_t>(c);
-    buffer.Put(code, code == kCarriageReturn || code == kLineFeed);
-    stream_column_ = ColumnAfter(stream_column_, code);
+  std::size_t unbuffered = 0;
+  std::size_t uncounted = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<std::uint8_t>(text[i]);
+    if (code < kTab || code > kCarriageReturn) continue;
+    stream_column_ = ColumnAfter(stream_column_ + static_cast<int>(i - uncounted), code);
+    uncounted = i + 1;
+    if (code != kCarriageReturn && code != kLineFeed) continue;
+    BufferStdout(text.substr(unbuffered, i - unbuffered));
+    BufferStdout("\r\n");
+    FlushStdout();
+    unbuffered = i + 1;
   }
-  buffer.Flush();
+  stream_column_ += static_cast<int>(text.size() - uncounted);
+  BufferStdout(text.substr(unbuffered));
+}
+
+void TextOutput::BufferStdout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stdout_length_ == stdout_line_.size()) FlushStdout();
+    const std::size_t count = std::min(bytes.size(), stdout_line_.size() - stdout_length_);
+    std::memcpy(stdout_line_.data() + stdout_length_, bytes.data(), count);
+    stdout_length_ += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+void TextOutput::FlushStdout() {
+  if (stdout_length_ == 0) return;
+  host_.WriteStdout(std::span<const std::uint8_t>(stdout_line_.data(), stdout_length_));
+  stdout_length_ = 0;
 }
 
 void TextOutput::WriteToPrinter(std::string_view text, bool end_line) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -29,9 +31,17 @@ class TextOutput : public PrintTarget {
   // to the printer (while echo is on), as the line input does on Enter.
   void EchoAcceptedLine(std::string_view line);
 
+  // Redirected standard output reaches the host a line at a time: this hands
+  // on the start of a line that has not ended yet (before the program waits
+  // for input, and at the end of the run).
+  void FlushStdout();
+
  private:
+  static constexpr std::size_t kStdoutLineCapacity = 256;
+
   // Redirected standard output: carriage return and line feed become 13, 10.
   void WriteToStdout(std::string_view text);
+  void BufferStdout(std::string_view bytes);
   // Carriage return becomes 13, 10; `end_line` adds one more line end.
   // Raises "Device I/O error" when the printer refuses a write.
   void WriteToPrinter(std::string_view text, bool end_line);
@@ -41,6 +51,8 @@ class TextOutput : public PrintTarget {
   const KeyEvents& events_;
   PrinterDevice* printer_;
   int stream_column_ = 1;
+  std::array<std::uint8_t, kStdoutLineCapacity> stdout_line_{};
+  std::size_t stdout_length_ = 0;
 };
 
 }  // namespace digipat

@@ -1,5 +1,8 @@
 #include "print/free_format.hpp"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace digipat {
@@ -43,11 +46,32 @@ void AppendExponentForm(FreeFormatText& out, const DecimalDigits& r, char letter
   out.Append(static_cast<char>('0' + magnitude % 10));
 }
 
+constexpr std::array<double, 2> kWholeLimits = {1e7, 1e16};  // 10^precision
+
+// A whole number of at most `precision` digits shows as its own digits, as
+// the general way would give it after all: 120 gives " 120".
+bool AppendWholeNumber(FreeFormatText& out, double value, double limit) {
+  const double magnitude = std::fabs(value);
+  if (!(magnitude < limit) || magnitude != std::floor(magnitude)) return false;
+  out.Append(value < 0 ? '-' : ' ');
+  auto whole = static_cast<std::uint64_t>(magnitude);
+  std::array<char, kMaxDecimalDigits> reversed{};
+  std::size_t n = 0;
+  do {
+    reversed[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  while (n > 0) out.Append(reversed[--n]);
+  return true;
+}
+
 }  // namespace
 
 FreeFormatText FormatFree(double value, ValueKind kind) {
   const bool is_double = kind == ValueKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
+  FreeFormatText whole;
+  if (AppendWholeNumber(whole, value, kWholeLimits[is_double ? 1 : 0])) return whole;
   const DecimalDigits r = RoundDigits(
       is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);
   FreeFormatText out;

@@ -71,7 +71,9 @@ void PrintStatement::MoveToNextZone() {
   const int left = target_.ScreenWidth() - used;
   const int blanks = kPrintZoneWidth - used % kPrintZoneWidth;
   if (left >= blanks + kPrintZoneWidth) {
-    for (int i = 0; i < blanks; ++i) target_.PutChar(' ');
+    static constexpr std::string_view kZoneOfBlanks = "              ";
+    static_assert(kZoneOfBlanks.size() == kPrintZoneWidth);
+    target_.PutString(kZoneOfBlanks.substr(0, static_cast<std::size_t>(blanks)));
   } else if (used != 0) {
     target_.NewLine();
   }

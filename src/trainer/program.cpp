@@ -93,6 +93,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   } catch (const std::bad_alloc&) {
     termination_reason = kOutOfMemory;
   }
+  run->output.FlushStdout();
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
   ExitSequence(termination_reason, location, run->screen, host, events);

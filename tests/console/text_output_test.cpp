@@ -110,6 +110,21 @@ TEST_F(TextOutputTest, LongRedirectedTextArrivesWhole) {
   EXPECT_EQ(host_.StdoutText(), expected);
 }
 
+TEST_F(TextOutputTest, RedirectedBytesReachTheHostAtLineEndsOrWhenFlushed) {
+  Redirect();
+  output_.PutString("Neuron # ");
+  output_.PutString(" 1 ");
+  EXPECT_TRUE(host_.StdoutBytes().empty());
+  output_.NewLine();
+  EXPECT_EQ(host_.StdoutText(), "Neuron #  1 \r\n");
+  const std::string long_line(1000, 'x');
+  output_.PutString(long_line);
+  output_.PutString("? ");
+  output_.FlushStdout();
+  EXPECT_EQ(host_.StdoutText(), "Neuron #  1 \r\n" + long_line + "? ");
+  EXPECT_EQ(output_.CursorColumn(), 1003);
+}
+
 TEST_F(TextOutputTest, PrinterEchoCopiesScreenOutput) {
   PrinterEchoOn();
   output_.PutString("Pass 12");
