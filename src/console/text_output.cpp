@@ -54,6 +54,11 @@ int ColumnAfter(int column, std::uint8_t code) {
   return column + 1;
 }
 
+bool IsLayoutCode(char c) {
+  const auto code = static_cast<std::uint8_t>(c);
+  return code >= kTab && code <= kCarriageReturn;
+}
+
 }  // namespace
 
 TextOutput::TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
@@ -91,24 +96,25 @@ void TextOutput::EchoAcceptedLine(std::string_view line) {
   if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
 }
 
-// Each line end becomes the pair 13, 10 and hands the line on; only codes 9 to
-// 13 change the column otherwise than by one.
+// Text without codes 9 to 13 (nearly every item) moves the column by its
+// length and is copied whole; each line end becomes the pair 13, 10 and hands
+// the line on.
 void TextOutput::WriteToStdout(std::string_view text) {
-  std::size_t unbuffered = 0;
-  std::size_t uncounted = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto code = static_cast<std::uint8_t>(text[i]);
-    if (code < kTab || code > kCarriageReturn) continue;
-    stream_column_ = ColumnAfter(stream_column_ + static_cast<int>(i - uncounted), code);
-    uncounted = i + 1;
-    if (code != kCarriageReturn && code != kLineFeed) continue;
-    BufferStdout(text.substr(unbuffered, i - unbuffered));
+  if (std::none_of(text.begin(), text.end(), IsLayoutCode)) {
+    BufferStdout(text);
+    stream_column_ += static_cast<int>(text.size());
+    return;
+  }
+  for (char c : text) {
+    const auto code = static_cast<std::uint8_t>(c);
+    stream_column_ = ColumnAfter(stream_column_, code);
+    if (code != kCarriageReturn && code != kLineFeed) {
+      BufferStdout(std::string_view(&c, 1));
+      continue;
+    }
     BufferStdout("\r\n");
     FlushStdout();
-    unbuffered = i + 1;
   }
-  stream_column_ += static_cast<int>(text.size() - uncounted);
-  BufferStdout(text.substr(unbuffered));
 }
 
 void TextOutput::BufferStdout(std::string_view bytes) {

@@ -33,6 +33,8 @@ class LineHook {
   void SetTrace(LineTraceSink* sink) { trace_ = sink; }
 
  private:
+  friend class LineStart;
+
   void Attend(std::uint16_t line);
 
   KeyEvents& events_;
@@ -40,6 +42,27 @@ class LineHook {
   LineTraceSink* trace_ = nullptr;
   // Held in a full word, which one instruction stores with the line's number.
   std::uint32_t current_line_ = 0;
+};
+
+// The line hook as a loop nest holds it: a value whose parts stay in
+// registers, where the hook's own members would be read again after every
+// test of the flags. Whether tracing is on is taken when it is made.
+class LineStart {
+ public:
+  explicit LineStart(LineHook& hook)
+      : hook_(&hook), events_(&hook.events_), tracing_(hook.trace_ != nullptr) {}
+
+  void operator()(std::uint16_t line) const {
+    hook_->current_line_ = line;
+    if (events_->Attention() || tracing_) [[unlikely]] {
+      hook_->Attend(line);
+    }
+  }
+
+ private:
+  LineHook* hook_;
+  const KeyEvents* events_;
+  bool tracing_;
 };
 
 }  // namespace digipat

@@ -7,6 +7,8 @@
 namespace digipat {
 namespace {
 
+using Glyph = CounterValue<kGlyphCount>;
+
 // The starting weight r * 2.5 - 1.25 of a fresh draw r.
 Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
 
@@ -18,36 +20,133 @@ Extended ErrorTerm(Single out, Extended factor) {
   return (1 - Extended{out}) * Extended{out} * factor;
 }
 
-}  // namespace
-
 // A counting loop from 1 to kLast: the opening line runs once, the closing
 // line after every run of the body; the counter ends at kLast + 1. No body of
 // the trainer assigns its own loop's counter, so the counter holds the whole
 // numbers 1, 2, ... in turn: they are stored for every reader of the variable
 // and handed to the body as a CounterValue, which needs no subscript check.
 template <int kLast, typename Body>
-void Trainer::CountingLoop(Single& counter, std::uint16_t open_line, std::uint16_t close_line,
-                           Body body) {
-  hook_(open_line);
+void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
+                  std::uint16_t close_line, Body body) {
+  line(open_line);
   counter = 1;
   for (int value = 1; value <= kLast; ++value) {
     body(CounterValue<kLast>(value));
-    hook_(close_line);
+    line(close_line);
     counter = static_cast<Single>(value + 1);
   }
 }
 
+// The steps of one presentation of glyph c. The state, the line hook and the
+// glyph are passed in, and the loops' bodies take them by reference, so that
+// they stay in registers from line to line.
+
+void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
+  CountingLoop<kHiddenCount>(line, s.J, 1100, 1400, [&](auto j) {
+    line(1125);
+    // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
+    // same value, without the trip through memory that the hook would force.
+    Single sum = s.HiddenSum(j) = StoreSingle(0);
+    CountingLoop<kInputCount>(line, s.M, 1150, 1300, [&](auto m) {
+      line(1200);
+      const Extended pixel = s.Patterns(c, m);
+      const Extended weight = s.InputWeights(m, j);
+      const Extended value = pixel * weight + sum;
+      s.HiddenSum(j) = sum = StoreSingle(value);
+    });
+    line(1350);
+    const Extended value = Logistic(s.HiddenSum(j));
+    s.HiddenOut(j) = StoreSingle(value);
+  });
+  line(1450);
+  s.HiddenOut(Single{21}) = StoreSingle(1);
+}
+
+void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display, Glyph c) {
+  CountingLoop<kOutputCount>(line, s.J, 1500, 1800, [&](auto j) {
+    line(1525);
+    Single sum = s.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kHiddenCount>(line, s.M, 1550, 1700, [&](auto m) {
+      line(1600);
+      const Extended out = s.HiddenOut(m);
+      const Extended weight = s.OutputWeights(m, j);
+      const Extended value = out * weight + sum;
+      s.OutputSum(j) = sum = StoreSingle(value);
+    });
+    line(1750);
+    const Extended value = Logistic(s.OutputSum(j));
+    s.OutputOut(j) = StoreSingle(value);
+    line(1775);
+    const Single out = s.OutputOut(j);
+    const Extended target = s.Targets(c, j);
+    const Extended delta = ErrorTerm(out, target - Extended{out});
+    s.OutputDelta(j) = StoreSingle(delta);
+    line(1780);
+    display.SaveCursorRow();
+    line(1785);
+    display.ShowNeuronLine(s);
+  });
+}
+
+void ChangeOutputWeights(TrainerState& s, LineStart line) {
+  CountingLoop<kHiddenCount>(line, s.I, 2110, 3000, [&](auto i) {
+    line(2550);
+    Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kOutputCount>(line, s.J, 2600, 2850, [&](auto j) {
+      line(2700);
+      const Extended delta = s.OutputDelta(j);
+      const Extended weight = s.OutputWeights(i, j);
+      s.BackSum = back_sum = StoreSingle(delta * weight + back_sum);
+      line(2800);
+      const Extended term = s.OutputDelta(j);
+      const Extended out = s.HiddenOut(i);
+      const Extended old_weight = s.OutputWeights(i, j);
+      s.OutputWeights(i, j) = StoreSingle(term * out + old_weight);
+    });
+    line(2900);
+    const Extended value = ErrorTerm(s.HiddenOut(i), s.BackSum);
+    s.HiddenDelta(i) = StoreSingle(value);
+  });
+}
+
+void ChangeInputWeights(TrainerState& s, LineStart line, Glyph c) {
+  CountingLoop<kHiddenCount>(line, s.J, 3100, 3500, [&](auto j) {
+    CountingLoop<kInputCount>(line, s.I, 3200, 3400, [&](auto i) {
+      line(3300);
+      const Extended delta = s.HiddenDelta(j);
+      const Extended pixel = s.Patterns(c, i);
+      const Extended weight = s.InputWeights(i, j);
+      s.InputWeights(i, j) = StoreSingle(delta * pixel + weight);
+    });
+  });
+}
+
+// Lines 1100 to 3500.
+void Presentation(TrainerState& s, LineStart line, DisplayPoints& display, Glyph c) {
+  HiddenLayer(s, line, c);
+  line(1480);
+  display.ClearForPresentation();
+  OutputLayer(s, line, display, c);
+  line(1850);
+  display.ShowPassLine(s);
+  ChangeOutputWeights(s, line);
+  ChangeInputWeights(s, line, c);
+}
+
+}  // namespace
+
 void Trainer::FillWeights() {
-  CountingLoop<kInputCount>(s_.I, 400, 440, [this](auto i) {
-    CountingLoop<kHiddenCount>(s_.J, 410, 430, [this, i](auto j) {
-      hook_(420);
+  const LineStart line(hook_);
+  CountingLoop<kInputCount>(line, s_.I, 400, 440, [&](auto i) {
+    CountingLoop<kHiddenCount>(line, s_.J, 410, 430, [&](auto j) {
+      line(420);
       const Extended value = StartWeight(generator_.NextRandom());
       s_.InputWeights(i, j) = StoreSingle(value);
     });
   });
-  CountingLoop<kHiddenCount>(s_.I, 500, 540, [this](auto i) {
-    CountingLoop<kOutputCount>(s_.J, 510, 530, [this, i](auto j) {
-      hook_(520);
+  CountingLoop<kHiddenCount>(line, s_.I, 500, 540, [&](auto i) {
+    CountingLoop<kOutputCount>(line, s_.J, 510, 530, [&](auto j) {
+      line(520);
       const Extended value = StartWeight(generator_.NextRandom());
       s_.OutputWeights(i, j) = StoreSingle(value);
     });
@@ -55,34 +154,35 @@ void Trainer::FillWeights() {
 }
 
 void Trainer::LoadTrainingSet(DataReader& reader) {
-  CountingLoop<kGlyphCount>(s_.I, 700, 790, [this, &reader](auto) { LoadGlyph(reader); });
+  const LineStart line(hook_);
+  CountingLoop<kGlyphCount>(line, s_.I, 700, 790, [&](auto) { LoadGlyph(line, reader); });
 }
 
-void Trainer::LoadGlyph(DataReader& reader) {
-  CountingLoop<kPixelCount>(s_.J, 750, 775, [this, &reader](auto) {
-    hook_(760);
+void Trainer::LoadGlyph(LineStart line, DataReader& reader) {
+  CountingLoop<kPixelCount>(line, s_.J, 750, 775, [&](auto) {
+    line(760);
     Single& pixel = s_.Patterns(s_.I, s_.J);  // the place is found before the read
     pixel = reader.ReadSingle();
   });
-  hook_(780);
+  line(780);
   std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   label = reader.ReadString();
-  CountingLoop<kOutputCount>(s_.J, 782, 784, [this](auto j) {
-    hook_(783);
+  CountingLoop<kOutputCount>(line, s_.J, 782, 784, [&](auto j) {
+    line(783);
     s_.Targets(s_.I, j) = StoreSingle(0);
   });
-  ApplyLabelRule();
-  hook_(788);
+  ApplyLabelRule(line);
+  line(788);
   s_.Patterns(s_.I, Single{21}) = StoreSingle(1);
 }
 
-void Trainer::ApplyLabelRule() {
-  hook_(785);
+void Trainer::ApplyLabelRule(LineStart line) {
+  line(785);
   const std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   if (label.empty()) RaiseRunError(kIllegalFunctionCall);
   const auto code = static_cast<std::int16_t>(static_cast<unsigned char>(label.front()));
   s_.LabelDigit = StoreSingle(SubtractInt16(code, 48));
-  hook_(786);
+  line(786);
   if (s_.LabelDigit == 0.0F) {
     s_.Targets(s_.I, Single{10}) = StoreSingle(1);
   } else {
@@ -91,100 +191,11 @@ void Trainer::ApplyLabelRule() {
 }
 
 void Trainer::TrainNetwork(DisplayPoints& display) {
-  CountingLoop<kPassCount>(s_.PassNumber, 900, 3700, [this, &display](auto) {
-    CountingLoop<kGlyphCount>(s_.CharacterNumber, 1000, 3600,
-                              [this, &display](Glyph c) { Presentation(display, c); });
-  });
-}
-
-void Trainer::Presentation(DisplayPoints& display, Glyph c) {
-  HiddenLayer(c);
-  hook_(1480);
-  display.ClearForPresentation();
-  OutputLayer(display, c);
-  hook_(1850);
-  display.ShowPassLine(s_);
-  ChangeOutputWeights();
-  ChangeInputWeights(c);
-}
-
-void Trainer::HiddenLayer(Glyph c) {
-  CountingLoop<kHiddenCount>(s_.J, 1100, 1400, [this, c](auto j) {
-    hook_(1125);
-    // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
-    // same value, without the trip through memory that the hook would force.
-    Single sum = s_.HiddenSum(j) = StoreSingle(0);
-    CountingLoop<kInputCount>(s_.M, 1150, 1300, [this, c, j, &sum](auto m) {
-      hook_(1200);
-      const Extended pixel = s_.Patterns(c, m);
-      const Extended weight = s_.InputWeights(m, j);
-      const Extended value = pixel * weight + sum;
-      s_.HiddenSum(j) = sum = StoreSingle(value);
-    });
-    hook_(1350);
-    const Extended value = Logistic(s_.HiddenSum(j));
-    s_.HiddenOut(j) = StoreSingle(value);
-  });
-  hook_(1450);
-  s_.HiddenOut(Single{21}) = StoreSingle(1);
-}
-
-void Trainer::OutputLayer(DisplayPoints& display, Glyph c) {
-  CountingLoop<kOutputCount>(s_.J, 1500, 1800, [this, &display, c](auto j) {
-    hook_(1525);
-    Single sum = s_.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
-    CountingLoop<kHiddenCount>(s_.M, 1550, 1700, [this, j, &sum](auto m) {
-      hook_(1600);
-      const Extended out = s_.HiddenOut(m);
-      const Extended weight = s_.OutputWeights(m, j);
-      const Extended value = out * weight + sum;
-      s_.OutputSum(j) = sum = StoreSingle(value);
-    });
-    hook_(1750);
-    const Extended value = Logistic(s_.OutputSum(j));
-    s_.OutputOut(j) = StoreSingle(value);
-    hook_(1775);
-    const Single out = s_.OutputOut(j);
-    const Extended target = s_.Targets(c, j);
-    const Extended delta = ErrorTerm(out, target - Extended{out});
-    s_.OutputDelta(j) = StoreSingle(delta);
-    hook_(1780);
-    display.SaveCursorRow();
-    hook_(1785);
-    display.ShowNeuronLine(s_);
-  });
-}
-
-void Trainer::ChangeOutputWeights() {
-  CountingLoop<kHiddenCount>(s_.I, 2110, 3000, [this](auto i) {
-    hook_(2550);
-    Single back_sum = s_.BackSum = StoreSingle(0);  // read back as in the hidden layer
-    CountingLoop<kOutputCount>(s_.J, 2600, 2850, [this, i, &back_sum](auto j) {
-      hook_(2700);
-      const Extended delta = s_.OutputDelta(j);
-      const Extended weight = s_.OutputWeights(i, j);
-      s_.BackSum = back_sum = StoreSingle(delta * weight + back_sum);
-      hook_(2800);
-      const Extended term = s_.OutputDelta(j);
-      const Extended out = s_.HiddenOut(i);
-      const Extended old_weight = s_.OutputWeights(i, j);
-      s_.OutputWeights(i, j) = StoreSingle(term * out + old_weight);
-    });
-    hook_(2900);
-    const Extended value = ErrorTerm(s_.HiddenOut(i), s_.BackSum);
-    s_.HiddenDelta(i) = StoreSingle(value);
-  });
-}
-
-void Trainer::ChangeInputWeights(Glyph c) {
-  CountingLoop<kHiddenCount>(s_.J, 3100, 3500, [this, c](auto j) {
-    CountingLoop<kInputCount>(s_.I, 3200, 3400, [this, c, j](auto i) {
-      hook_(3300);
-      const Extended delta = s_.HiddenDelta(j);
-      const Extended pixel = s_.Patterns(c, i);
-      const Extended weight = s_.InputWeights(i, j);
-      s_.InputWeights(i, j) = StoreSingle(delta * pixel + weight);
-    });
+  const LineStart line(hook_);
+  TrainerState& s = s_;
+  CountingLoop<kPassCount>(line, s.PassNumber, 900, 3700, [&](auto) {
+    CountingLoop<kGlyphCount>(line, s.CharacterNumber, 1000, 3600,
+                              [&](Glyph c) { Presentation(s, line, display, c); });
   });
 }
 

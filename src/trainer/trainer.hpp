@@ -47,19 +47,8 @@ class Trainer {
   void TrainNetwork(DisplayPoints& display);
 
  private:
-  using Glyph = CounterValue<kGlyphCount>;
-
-  template <int kLast, typename Body>
-  void CountingLoop(Single& counter, std::uint16_t open_line, std::uint16_t close_line, Body body);
-
-  void LoadGlyph(DataReader& reader);
-  void ApplyLabelRule();
-  // One presentation of glyph c (lines 1100 to 3500).
-  void Presentation(DisplayPoints& display, Glyph c);
-  void HiddenLayer(Glyph c);
-  void OutputLayer(DisplayPoints& display, Glyph c);
-  void ChangeOutputWeights();
-  void ChangeInputWeights(Glyph c);
+  void LoadGlyph(LineStart line, DataReader& reader);
+  void ApplyLabelRule(LineStart line);
 
   TrainerState& s_;
   RandomGenerator& generator_;
