@@ -67,9 +67,6 @@ Screen::Screen(ConsoleHost& host) : host_(host) {
   }
 }
 
-int Screen::ScreenWidth() const { return width_; }
-int Screen::ScreenHeight() const { return height_; }
-
 std::size_t Screen::Index(int row, int column) const {
   assert(row >= 1 && row <= height_ && column >= 1 && column <= width_);
   return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
@@ -180,8 +177,6 @@ std::int16_t Screen::CursorRow() const {
   }
   return static_cast<std::int16_t>(row);
 }
-
-int Screen::CursorColumn() const { return cursor_column_; }
 
 void Screen::MoveCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
                         std::optional<std::int16_t> visible, std::optional<std::int16_t> start_line,

@@ -17,8 +17,8 @@ class Screen {
  public:
   explicit Screen(ConsoleHost& host);
 
-  int ScreenWidth() const;
-  int ScreenHeight() const;
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
 
   // Blanks the TextWindow, redraws or blanks the bottom row, homes the cursor.
   void ClearScreen();
@@ -28,7 +28,7 @@ class Screen {
   // The cursor row; in the PendingWrap state the row the next character goes to.
   std::int16_t CursorRow() const;
   // 1 to ScreenWidth + 1 (the latter is the PendingWrap state).
-  int CursorColumn() const;
+  int CursorColumn() const { return cursor_column_; }
 
   // Checks its arguments in order and raises "Illegal function call" (nothing
   // moves) when one is refused. An absent row or column keeps the current one.

@@ -63,14 +63,18 @@ bool IsLayoutCode(char c) {
 
 TextOutput::TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
                        PrinterDevice* printer)
-    : screen_(screen), host_(host), events_(events), printer_(printer) {}
+    : screen_(screen),
+      host_(host),
+      events_(events),
+      printer_(printer),
+      stdout_is_console_(host.StdoutIsConsole()) {}
 
 void TextOutput::PutChar(std::uint8_t code) {
   PutString(std::string_view(reinterpret_cast<const char*>(&code), 1));
 }
 
 void TextOutput::PutString(std::string_view text) {
-  if (!host_.StdoutIsConsole()) {
+  if (!stdout_is_console_) {
     WriteToStdout(text);
     return;
   }
@@ -81,13 +85,13 @@ void TextOutput::PutString(std::string_view text) {
 void TextOutput::NewLine() { PutChar(kCarriageReturn); }
 
 int TextOutput::CursorColumn() const {
-  return host_.StdoutIsConsole() ? screen_.CursorColumn() : stream_column_;
+  return stdout_is_console_ ? screen_.CursorColumn() : stream_column_;
 }
 
 int TextOutput::ScreenWidth() const { return screen_.ScreenWidth(); }
 
 void TextOutput::EchoAcceptedLine(std::string_view line) {
-  const bool redirected = !host_.StdoutIsConsole();
+  const bool redirected = !stdout_is_console_;
   if (redirected) {
     WriteToStdout(line);
     FlushStdout();
@@ -97,13 +101,21 @@ void TextOutput::EchoAcceptedLine(std::string_view line) {
 }
 
 // Text without codes 9 to 13 (nearly every item) moves the column by its
-// length and is copied whole; each line end becomes the pair 13, 10 and hands
-// the line on.
+// length and is copied as it is; each line end becomes the pair 13, 10 and
+// hands the line on.
 void TextOutput::WriteToStdout(std::string_view text) {
-  if (std::none_of(text.begin(), text.end(), IsLayoutCode)) {
-    BufferStdout(text);
-    stream_column_ += static_cast<int>(text.size());
-    return;
+  const std::size_t length = stdout_length_;
+  if (text.size() <= stdout_line_.size() - length) {
+    std::size_t copied = 0;
+    while (copied < text.size() && !IsLayoutCode(text[copied])) {
+      stdout_line_[length + copied] = static_cast<std::uint8_t>(text[copied]);
+      ++copied;
+    }
+    if (copied == text.size()) {
+      stdout_length_ = length + copied;
+      stream_column_ += static_cast<int>(copied);
+      return;
+    }
   }
   for (char c : text) {
     const auto code = static_cast<std::uint8_t>(c);

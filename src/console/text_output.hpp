@@ -14,6 +14,8 @@ namespace digipat {
 // The character output of print statements, prompts and line-input messages:
 // to the Screen, or as bytes to standard output when that is redirected (with
 // a column count of its own), and to the printer while printer echo is on.
+// Whether standard output is the console is taken from the host when the
+// output is made: it stays so for the whole run.
 class TextOutput : public PrintTarget {
  public:
   TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events, PrinterDevice* printer);
@@ -50,6 +52,7 @@ class TextOutput : public PrintTarget {
   ConsoleHost& host_;
   const KeyEvents& events_;
   PrinterDevice* printer_;
+  bool stdout_is_console_;
   int stream_column_ = 1;
   std::array<std::uint8_t, kStdoutLineCapacity> stdout_line_{};
   std::size_t stdout_length_ = 0;

@@ -181,6 +181,34 @@ BinaryForm BinaryFormOf(double magnitude) {
   return form;
 }
 
+constexpr std::uint32_t kTenTo8 = 100'000'000;
+constexpr int kDigitsPerHalf = 8;
+
+// "00" to "99": two digits for one division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// The 16 digits of q < 10^16, the first one first, zeros included.
+void WriteSixteenDigits(std::uint64_t q, std::array<char, kMaxDecimalDigits>& digits) {
+  std::array<std::uint32_t, 2> halves = {static_cast<std::uint32_t>(q / kTenTo8),
+                                         static_cast<std::uint32_t>(q % kTenTo8)};
+  for (std::size_t half = 0; half < halves.size(); ++half) {
+    std::uint32_t value = halves[half];
+    for (std::size_t end = (half + 1) * kDigitsPerHalf; end > half * kDigitsPerHalf; end -= 2) {
+      const std::size_t pair = 2 * (value % 100);
+      value /= 100;
+      digits[end - 2] = kDigitPairs[pair];
+      digits[end - 1] = kDigitPairs[pair + 1];
+    }
+  }
+}
+
 DecimalDigits FiniteDigits(double magnitude, bool negative) {
   const BinaryForm form = BinaryFormOf(magnitude);
   const std::uint64_t mantissa = form.mantissa;
@@ -199,10 +227,7 @@ DecimalDigits FiniteDigits(double magnitude, bool negative) {
 
   DecimalDigits record;
   record.sign = negative ? '-' : ' ';
-  for (int i = kMaxDecimalDigits - 1; i >= 0; --i) {
-    record.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
+  WriteSixteenDigits(q, record.digits);
   record.length = kMaxDecimalDigits;
   while (record.length > 1 && record.digits[static_cast<std::size_t>(record.length - 1)] == '0') {
     --record.length;

@@ -32,7 +32,9 @@ class FixedText {
   operator std::string_view() const { return view(); }  // NOLINT: reads like text
 
  private:
-  std::array<char, kCapacity> chars_{};
+  // Only the first length_ characters are ever read, so the rest is left
+  // unset: a formatted number costs no clearing of its whole capacity.
+  std::array<char, kCapacity> chars_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   std::size_t length_ = 0;
 };
 

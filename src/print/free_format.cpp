@@ -70,11 +70,10 @@ bool AppendWholeNumber(FreeFormatText& out, double value, double limit) {
 FreeFormatText FormatFree(double value, ValueKind kind) {
   const bool is_double = kind == ValueKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
-  FreeFormatText whole;
-  if (AppendWholeNumber(whole, value, kWholeLimits[is_double ? 1 : 0])) return whole;
+  FreeFormatText out;
+  if (AppendWholeNumber(out, value, kWholeLimits[is_double ? 1 : 0])) return out;
   const DecimalDigits r = RoundDigits(
       is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);
-  FreeFormatText out;
   out.Append(r.sign);
   if (std::abs(r.lastPower) > precision || r.IntegerDigits() > precision) {
     AppendExponentForm(out, r, is_double ? 'D' : 'E');
