@@ -97,11 +97,15 @@ void Screen::StoreCell(int row, int column, std::uint8_t code) {
 void Screen::BlankRows(int top, int bottom) {
   const std::uint64_t rows = RowBits(top, bottom);
   if ((drawn_rows_ & rows) == 0) return;
+  // Only the drawn rows need blanking here; the console gets the whole
+  // rectangle, as a terminal takes a clear of most of it for a finished display.
+  for (int row = top; row <= bottom; ++row) {
+    if ((drawn_rows_ & RowBits(row, row)) == 0) continue;
+    const auto first = static_cast<std::ptrdiff_t>(Index(row, 1));
+    std::fill_n(codes_.begin() + first, width_, kBlank);
+    std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
+  }
   drawn_rows_ &= ~rows;
-  const auto first = static_cast<std::ptrdiff_t>(Index(top, 1));
-  const auto end = static_cast<std::ptrdiff_t>(Index(bottom, width_)) + 1;
-  std::fill(codes_.begin() + first, codes_.begin() + end, kBlank);
-  std::fill(attributes_.begin() + first, attributes_.begin() + end, kNormalAttribute);
   host_.BlankRect(top, 1, bottom, width_, kNormalAttribute);
 }
 

@@ -58,6 +58,15 @@ inline int Subscript(Single value, int upper_bound) {
 // result beyond the extended range is plus infinity without error.
 Extended ExpExtended(Extended x);
 
+// Whether a Single lies below 2^13 in magnitude: the exponential of its value,
+// or of the value negated, is then far inside every limit of ExpExtended, and
+// the integer test of its exponent bits costs less than the limits' tests.
+inline bool FarFromExpLimits(Single value) {
+  constexpr std::uint32_t kExponentBits = 0x7F800000;
+  constexpr std::uint32_t kTwoTo13 = (127U + 13U) << 23;
+  return (std::bit_cast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
+}
+
 // The integer step: a - b on signed 16-bit integers, "Overflow" outside 16 bits.
 std::int16_t SubtractInt16(std::int16_t a, std::int16_t b);
 

@@ -34,7 +34,7 @@ class FixedText {
  private:
   // Only the first length_ characters are ever read, so the rest is left
   // unset: a formatted number costs no clearing of its whole capacity.
-  std::array<char, kCapacity> chars_;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<char, kCapacity> chars_;
   std::size_t length_ = 0;
 };
 

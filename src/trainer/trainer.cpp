@@ -13,7 +13,11 @@ using Glyph = CounterValue<kGlyphCount>;
 Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
 
 // 1 / (exp(sum * -1) + 1): the logistic output of a net input.
-Extended Logistic(Single sum) { return Extended{1} / (ExpExtended(Extended{sum} * -1) + 1); }
+Extended Logistic(Single sum) {
+  const Extended x = Extended{sum} * -1;
+  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpExtended(x);
+  return Extended{1} / (e + 1);
+}
 
 // (1 - out) * out * factor, the first product formed first.
 Extended ErrorTerm(Single out, Extended factor) {
