@@ -7,4 +7,12 @@ void LineHook::Attend(std::uint16_t line) {
   if (trace_ != nullptr) trace_->TraceLine(line);
 }
 
+const KeyEvents& LineStart::AlwaysPending() {
+  // A pause key that nothing ever takes.
+  static KeyEvents pending;
+  static const bool posted = (pending.PostPauseKey(), true);
+  static_cast<void>(posted);
+  return pending;
+}
+
 }  // namespace digipat

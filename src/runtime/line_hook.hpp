@@ -46,23 +46,26 @@ class LineHook {
 
 // The line hook as a loop nest holds it: a value whose parts stay in
 // registers, where the hook's own members would be read again after every
-// test of the flags. Whether tracing is on is taken when it is made.
+// test of the flags. While tracing (as the hook stands when the start is
+// made) it watches a set of events that always has one pending, so that every
+// line attends and the common case keeps its single test.
 class LineStart {
  public:
   explicit LineStart(LineHook& hook)
-      : hook_(&hook), events_(&hook.events_), tracing_(hook.trace_ != nullptr) {}
+      : hook_(&hook), watched_(hook.trace_ != nullptr ? &AlwaysPending() : &hook.events_) {}
 
   void operator()(std::uint16_t line) const {
     hook_->current_line_ = line;
-    if (events_->Attention() || tracing_) [[unlikely]] {
+    if (watched_->Attention()) [[unlikely]] {
       hook_->Attend(line);
     }
   }
 
  private:
+  static const KeyEvents& AlwaysPending();
+
   LineHook* hook_;
-  const KeyEvents* events_;
-  bool tracing_;
+  const KeyEvents* watched_;
 };
 
 }  // namespace digipat
