@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -24,7 +25,7 @@ constexpr std::string_view kBareLoopNest = "BM_BareLoopNest";
 constexpr std::string_view kManualTime = "manual_time";
 
 // Defaults that make the ratios meaningful; the command line may override them.
-constexpr std::string_view kDefaultFlags[] = {
+constexpr std::array<std::string_view, 3> kDefaultFlags = {
     "--benchmark_repetitions=5",
     "--benchmark_enable_random_interleaving=true",
     "--benchmark_report_aggregates_only=true",
@@ -102,9 +103,9 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
 
   static std::string Format(const char* format, double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), format, value);
+    return text.data();
   }
 
   std::vector<std::string> order_;

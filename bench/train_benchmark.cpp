@@ -23,7 +23,7 @@ class NoWait final : public EventWaiter {
 
 // The state of seed 0 just before training: weights filled, glyphs loaded.
 const TrainerState& SeedZeroStart() {
-  static const TrainerState start = [] {
+  static const TrainerState kStart = [] {
     KeyEvents events;
     NoWait waiter;
     LineHook hook(events, waiter);
@@ -36,7 +36,7 @@ const TrainerState& SeedZeroStart() {
     trainer.LoadTrainingSet(reader);
     return state;
   }();
-  return start;
+  return kStart;
 }
 
 // The yardstick: the same 1000 passes as plain loops over float arrays.

@@ -185,9 +185,11 @@ std::int16_t Screen::CursorRow() const {
 void Screen::MoveCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
                         std::optional<std::int16_t> visible, std::optional<std::int16_t> start_line,
                         std::optional<std::int16_t> stop_line) {
-  for (const auto& argument : {row, column, visible, start_line, stop_line}) {
-    CheckArgument(argument);
-  }
+  CheckArgument(row);
+  CheckArgument(column);
+  CheckArgument(visible);
+  CheckArgument(start_line);
+  CheckArgument(stop_line);
   if (visible && *visible > 1) RaiseRunError(kIllegalFunctionCall);
   if (start_line && *start_line > kMaxScanLine) RaiseRunError(kIllegalFunctionCall);
   if (stop_line && (*stop_line > kMaxScanLine || !start_line)) {

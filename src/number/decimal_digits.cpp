@@ -201,7 +201,7 @@ void WriteSixteenDigits(std::uint64_t q, std::array<char, kMaxDecimalDigits>& di
   for (std::size_t half = 0; half < halves.size(); ++half) {
     std::uint32_t value = halves[half];
     for (std::size_t end = (half + 1) * kDigitsPerHalf; end > half * kDigitsPerHalf; end -= 2) {
-      const std::size_t pair = 2 * (value % 100);
+      const std::size_t pair = std::size_t{2} * (value % 100);
       value /= 100;
       digits[end - 2] = kDigitPairs[pair];
       digits[end - 1] = kDigitPairs[pair + 1];

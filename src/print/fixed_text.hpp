@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -19,7 +20,9 @@ class FixedText {
     if (length_ < kCapacity) chars_[length_++] = c;
   }
   void Append(std::string_view text) {
-    for (char c : text) Append(c);
+    const std::size_t count = std::min(text.size(), kCapacity - length_);
+    for (std::size_t i = 0; i < count; ++i) chars_[length_ + i] = text[i];
+    length_ += count;
   }
   void Append(std::size_t count, char c) {
     for (std::size_t i = 0; i < count; ++i) Append(c);

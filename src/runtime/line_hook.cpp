@@ -7,12 +7,19 @@ void LineHook::Attend(std::uint16_t line) {
   if (trace_ != nullptr) trace_->TraceLine(line);
 }
 
+namespace {
+
+// A pause key that nothing ever takes.
+struct PendingEvents {
+  PendingEvents() { events.PostPauseKey(); }
+  KeyEvents events;
+};
+
+}  // namespace
+
 const KeyEvents& LineStart::AlwaysPending() {
-  // A pause key that nothing ever takes.
-  static KeyEvents pending;
-  static const bool posted = (pending.PostPauseKey(), true);
-  static_cast<void>(posted);
-  return pending;
+  static const PendingEvents kPending;
+  return kPending.events;
 }
 
 }  // namespace digipat

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <vector>
@@ -47,7 +48,7 @@ void ExpectSameWeights(const TrainerState& state, const testing::BareTraining<Ex
 }
 
 TEST(BareTraining, GivesTheTrainersOutputsAndWeights) {
-  for (const std::int16_t seed : {0, 1, -1, -32768, 32767, 4711}) {
+  for (const std::int16_t seed : std::to_array<std::int16_t>({0, 1, -1, -32768, 32767, 4711})) {
     SCOPED_TRACE(seed);
     testing::TrainerFixture fixture(seed);
     fixture.Prepare();
