@@ -214,7 +214,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FieldPattern state;
   RecordingSink sink;
   statement.BeginFormattedPrint(pattern);
-  BeginFormattedPrint(state, pattern);
+  state.Begin(pattern);
   FuzzCheck(state.text() == pattern, "the pattern state holds its own copy of the pattern");
 
   for (int count = 0; count < kMaxItems && !in.Empty(); ++count) {
@@ -225,7 +225,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ErrorCode state_error = 0;
     ErrorCode statement_error = 0;
     try {
-      WriteFormattedItem(state, item, sink);
+      state.WriteItem(item, sink);
     } catch (const RunError& error) {
       state_error = error.code();
     }

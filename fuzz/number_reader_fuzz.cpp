@@ -64,6 +64,7 @@ void CheckResult(std::string_view text, ValueKind type, const NumberScan& scan,
                 "Single is the scanned double rounded once");
       break;
     case ValueKind::kDouble:
+    case ValueKind::kText:  // never chosen: the target picks a numeric kind
       FuzzCheck(SameBits(parsed.value.dbl, scan.value), "Double is the scanned double");
       break;
   }

@@ -6,6 +6,7 @@
 #if defined(__LDBL_MANT_DIG__) && __LDBL_MANT_DIG__ == 64 && __LDBL_MAX_EXP__ == 16384
 #define DIGIPAT_HAVE_HARD_EXTENDED 1
 
+#include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -26,29 +27,29 @@ class HardExtended {
   // significand x 2^exponent, which must be representable; for building
   // constants at compile time.
   static constexpr HardExtended Scaled(std::uint64_t significand, int exponent) {
-    long double value = static_cast<long double>(significand);
+    auto value = static_cast<long double>(significand);
     for (; exponent > 0; --exponent) value *= 2.0L;
     for (; exponent < 0; ++exponent) value *= 0.5L;
     return FromNative(value);
   }
 
   static HardExtended FromBits(ExtendedBits bits) {
-    unsigned char bytes[sizeof(long double)] = {};
-    const std::uint16_t sign_exponent =
+    std::array<unsigned char, sizeof(long double)> bytes{};
+    const auto sign_exponent =
         static_cast<std::uint16_t>((bits.sign ? 0x8000U : 0U) | bits.exponent);
-    std::memcpy(bytes, &bits.significand, sizeof bits.significand);
-    std::memcpy(bytes + sizeof bits.significand, &sign_exponent, sizeof sign_exponent);
+    std::memcpy(bytes.data(), &bits.significand, sizeof bits.significand);
+    std::memcpy(bytes.data() + sizeof bits.significand, &sign_exponent, sizeof sign_exponent);
     long double value = 0;
-    std::memcpy(&value, bytes, sizeof value);
+    std::memcpy(&value, bytes.data(), sizeof value);
     return FromNative(value);
   }
   ExtendedBits Bits() const {
-    unsigned char bytes[sizeof(long double)] = {};
-    std::memcpy(bytes, &value_, sizeof value_);
+    std::array<unsigned char, sizeof(long double)> bytes{};
+    std::memcpy(bytes.data(), &value_, sizeof value_);
     ExtendedBits bits;
     std::uint16_t sign_exponent = 0;
-    std::memcpy(&bits.significand, bytes, sizeof bits.significand);
-    std::memcpy(&sign_exponent, bytes + sizeof bits.significand, sizeof sign_exponent);
+    std::memcpy(&bits.significand, bytes.data(), sizeof bits.significand);
+    std::memcpy(&sign_exponent, bytes.data() + sizeof bits.significand, sizeof sign_exponent);
     bits.sign = (sign_exponent & 0x8000U) != 0;
     bits.exponent = static_cast<std::uint16_t>(sign_exponent & kExtendedMaxExponent);
     return bits;

@@ -67,7 +67,7 @@ constexpr FactorTable kNegativeFactors = MakeFactorTable(-1);
 
 static_assert(kPositiveFactors[0][6] == Extended{1e7});
 // 10^24 = 2^24 x 5^24 is exact in 64 bits, though not in a double.
-static_assert(kPositiveFactors[1][2] == Extended{1e12} * Extended{1e12});
+static_assert(kPositiveFactors[1][2] == Extended{1e12} * 1e12);
 static_assert(kNegativeFactors[0][0] == Extended::Scaled(0xCCCCCCCCCCCCCCCDULL, -67));  // 0.1
 
 }  // namespace

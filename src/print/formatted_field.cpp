@@ -290,10 +290,4 @@ void FieldPattern::ReadNumericField(std::size_t pos, bool leading_plus) {
   remaining_ = length_ - pos;
 }
 
-void BeginFormattedPrint(FieldPattern& pattern, std::string_view text) { pattern.Begin(text); }
-
-void WriteFormattedItem(FieldPattern& pattern, const PrintValue& value, CharacterSink& out) {
-  pattern.WriteItem(value, out);
-}
-
 }  // namespace digipat

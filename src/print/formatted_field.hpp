@@ -65,8 +65,12 @@ FieldText FormatField(double value, ValueKind kind, NumericField field);
 // pattern.
 class FieldPattern {
  public:
-  // Raises "Illegal function call" for a pattern longer than kMaxPatternLength.
+  // Sets up the state afresh. Raises "Illegal function call" for a pattern
+  // longer than kMaxPatternLength.
   void Begin(std::string_view pattern);
+  // Writes one item through the next field, and the literal text after it,
+  // character by character to `out`. Raises "Illegal function call" and
+  // "Type mismatch" as the pattern rules say; text already written stays.
   void WriteItem(const PrintValue& value, CharacterSink& out);
 
   std::string_view text() const { return {text_.data(), length_}; }
@@ -86,13 +90,5 @@ class FieldPattern {
   PendingField pending_field_;
   bool field_used_ = false;
 };
-
-// Sets up the pattern state afresh (the statement's own copy of the pattern).
-void BeginFormattedPrint(FieldPattern& pattern, std::string_view text);
-
-// Writes one item through the next field, and the literal text after it,
-// character by character to `out`. Raises "Illegal function call" and
-// "Type mismatch" as the pattern rules say; text already written stays.
-void WriteFormattedItem(FieldPattern& pattern, const PrintValue& value, CharacterSink& out);
 
 }  // namespace digipat

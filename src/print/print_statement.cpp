@@ -25,13 +25,13 @@ NumberItemText FreeItemText(const PrintValue& value) {
 }
 
 void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
-  digipat::BeginFormattedPrint(pattern_, pattern);
+  pattern_.Begin(pattern);
   formatted_ = true;
 }
 
 void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
   if (formatted_) {
-    WriteFormattedItem(pattern_, value, target_);
+    pattern_.WriteItem(value, target_);
   } else if (value.kind == ValueKind::kText) {
     WriteFitting(value.text);
   } else {

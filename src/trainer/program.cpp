@@ -11,6 +11,7 @@
 #include "random/random_generator.hpp"
 #include "random/seed_prompt.hpp"
 #include "runtime/line_hook.hpp"
+#include "runtime/message_table.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer/progress_display.hpp"
@@ -83,7 +84,8 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   try {
     run = std::make_unique<Run>(host, events, waiter, printer);
   } catch (const std::bad_alloc&) {
-    host.WriteStderr("Out of memory\n");
+    host.WriteStderr(MessageText(kOutOfMemory));
+    host.WriteStderr("\n");
     return kExitRunError;
   }
   try {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <string>
 
-#include "display_reference.hpp"
 #include "console/memory_host.hpp"
+#include "display_reference.hpp"
 #include "platform/pty_session.hpp"
 #include "trainer/program.hpp"
 

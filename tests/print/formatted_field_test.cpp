@@ -24,8 +24,8 @@ std::string Formatted(std::string_view pattern, const std::vector<PrintValue>& i
   FieldPattern state;
   RecordingSink sink;
   try {
-    BeginFormattedPrint(state, pattern);
-    for (const PrintValue& item : items) WriteFormattedItem(state, item, sink);
+    state.Begin(pattern);
+    for (const PrintValue& item : items) state.WriteItem(item, sink);
   } catch (const RunError& error) {
     sink.text += "<error " + std::to_string(error.code()) + ">";
   }
@@ -177,20 +177,20 @@ TEST(FormattedField, ErrorsLeaveWhatWasWritten) {
 TEST(FormattedField, PatternStateAfterEachItem) {
   FieldPattern state;
   RecordingSink sink;
-  BeginFormattedPrint(state, "#-#");
+  state.Begin("#-#");
   EXPECT_EQ(state.remaining(), 3U);
   EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNone);
-  WriteFormattedItem(state, PrintValue::Int16(1), sink);
+  state.WriteItem(PrintValue::Int16(1), sink);
   EXPECT_EQ(sink.text, "1 ");  // "#-" is one field with a trailing sign
   EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNumeric);
   EXPECT_EQ(state.remaining(), 0U);
   EXPECT_TRUE(state.fieldUsed());
-  WriteFormattedItem(state, PrintValue::Int16(2), sink);
+  state.WriteItem(PrintValue::Int16(2), sink);
   EXPECT_EQ(sink.text, "1 2");
   EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNone);
-  BeginFormattedPrint(state, std::string(kMaxPatternLength, '#'));
+  state.Begin(std::string(kMaxPatternLength, '#'));
   EXPECT_EQ(state.text().size(), kMaxPatternLength);
-  EXPECT_THROW(BeginFormattedPrint(state, std::string(kMaxPatternLength + 1, 'x')), RunError);
+  EXPECT_THROW(state.Begin(std::string(kMaxPatternLength + 1, 'x')), RunError);
 }
 
 TEST(FormattedField, NumericFieldIsReadInFull) {
@@ -206,8 +206,8 @@ TEST(FormattedField, NumericFieldIsReadInFull) {
   for (const auto& c : cases) {
     FieldPattern state;
     RecordingSink sink;
-    BeginFormattedPrint(state, c.pattern);
-    WriteFormattedItem(state, PrintValue::Text("a"), sink);
+    state.Begin(c.pattern);
+    state.WriteItem(PrintValue::Text("a"), sink);
     ASSERT_EQ(state.pendingField().kind, PendingField::Kind::kNumeric) << c.pattern;
     EXPECT_EQ(state.pendingField().numeric, c.field) << c.pattern;
   }
@@ -230,11 +230,11 @@ TEST(FormattedField, TextsStayWithinTheirCapacity) {
       for (ValueKind kind : {ValueKind::kSingle, ValueKind::kDouble}) {
         FieldPattern state;
         RecordingSink sink;
-        BeginFormattedPrint(state, pattern);
+        state.Begin(pattern);
         const PrintValue item = kind == ValueKind::kSingle
                                     ? PrintValue::Single(static_cast<float>(v))
                                     : PrintValue::Double(v);
-        WriteFormattedItem(state, item, sink);
+        state.WriteItem(item, sink);
         EXPECT_LT(sink.text.size(), kMaxFieldTextLength) << pattern << " " << v;
       }
     }

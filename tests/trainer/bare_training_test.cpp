@@ -6,9 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 #include "trainer_fixture.hpp"
@@ -48,7 +48,8 @@ void ExpectSameWeights(const TrainerState& state, const testing::BareTraining<Ex
 }
 
 TEST(BareTraining, GivesTheTrainersOutputsAndWeights) {
-  for (const std::int16_t seed : std::to_array<std::int16_t>({0, 1, -1, -32768, 32767, 4711})) {
+  for (const std::int16_t seed :
+       std::initializer_list<std::int16_t>{0, 1, -1, -32768, 32767, 4711}) {
     SCOPED_TRACE(seed);
     testing::TrainerFixture fixture(seed);
     fixture.Prepare();
