@@ -7,7 +7,7 @@ SOFT ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev libmpfr-dev pkg-config
 
-.PHONY: all configure build run test test-deps test-arm bench package install clean fuzz
+.PHONY: all configure build run test test-deps test-arm test-tsan bench package install clean fuzz
 
 all: build
 
@@ -47,6 +47,16 @@ test-arm:
 	  -DDIGIPAT_WERROR=$(WERROR)
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS)
+
+# The tests with threads (key events, the terminal and its keyboard reader)
+# under ThreadSanitizer, in a build folder of their own; any report fails.
+TSAN_BUILD ?= build-tsan
+
+test-tsan: test-deps
+	cmake -S . -B $(TSAN_BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TSAN=ON -DDIGIPAT_BENCH=OFF
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target runtime_tests platform_tests digipat
+	TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '^(runtime|platform)$$'
 
 bench: build
 	./$(BUILD)/bench/digipat_bench

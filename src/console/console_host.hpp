@@ -66,6 +66,14 @@ struct CellPosition {
   int column = 1;  // counted from 1
 };
 
+// What became of redirected standard output: once a write to it has failed,
+// nothing more is written.
+struct StdoutState {
+  bool failed = false;
+  bool reader_gone = false;  // a pipe closed at the other end
+  std::string_view reason;   // the system's text for the error
+};
+
 // What the screen and the line editor need from the console. Rows and columns
 // are counted from 1. Drawing calls never move the visible cursor.
 class ConsoleHost {
@@ -103,6 +111,8 @@ class ConsoleHost {
   // when there is no console.
   virtual void WriteStdout(std::span<const std::uint8_t> bytes) = 0;
   virtual void WriteStderr(std::string_view text) = 0;
+  // Whether the bytes written so far (and flushed) have reached standard output.
+  virtual StdoutState Stdout() const { return {}; }
 
   // Everything drawn so far is shown now (the program is about to wait).
   virtual void Flush() {}

@@ -9,6 +9,7 @@ namespace digipat {
 namespace {
 
 constexpr int kBusyPauseRounds = 200 * 1000;
+constexpr std::string_view kStdoutFailurePrefix = "digipat: standard output: ";
 
 // Writes console text, or its visible lines to standard error when there is
 // no console to show it on.
@@ -32,18 +33,35 @@ void BusyPause() {
 }
 
 // Any key that yields a character or key code ends the wait; the interrupt
-// and pause combinations do not.
+// and pause combinations do not. A stop from outside (the terminal gone) ends
+// it too.
 void WaitForAnyKey(ConsoleHost& host, KeyEvents& events) {
   host.Flush();
   for (;;) {
     const Key key = host.ReadKey();
     if (key.kind == Key::Kind::kWake) {
       events.DiscardPending();
+      if (events.Stopping()) return;
       continue;
     }
     if (key.kind == Key::Kind::kNamed && key.named == NamedKey::kCtrlBreak) continue;
     return;
   }
+}
+
+// As the standard tools report it: one line on standard error, and on the
+// screen too when there is one.
+void ReportOutputFailure(Screen& screen, ConsoleHost& host) {
+  std::string text(kStdoutFailurePrefix);
+  text += host.Stdout().reason;
+  host.WriteStderr(text + "\n");
+  if (host.HasConsole()) screen.WriteTeletype("\r\n" + text + "\r\n");
+}
+
+// Lost output ends the run without a key wait: nobody may be there to see it.
+bool WaitsForKey(ErrorCode reason, const ConsoleHost& host) {
+  return reason != 0 && ErrorGroup(reason) != kOutsideEndGroup && host.HasConsole() &&
+         host.StdinIsConsole() && host.StdoutIsConsole();
 }
 
 void ExitKeyWait(Screen& screen, ConsoleHost& host, KeyEvents& events) {
@@ -63,12 +81,12 @@ void ExitSequence(ErrorCode reason, const std::optional<ReportLocation>& locatio
   if (reason == kInterruption) {
     host.DiscardTypeAhead();
     WriteConsoleText(MessageText(kBreakText), screen, host);
-  } else if (reason != 0) {
+  } else if (reason == kOutputFailure) {
+    ReportOutputFailure(screen, host);
+  } else if (reason != 0 && ErrorGroup(reason) != kOutsideEndGroup) {
     WriteConsoleText(ErrorReportText(reason, location), screen, host);
   }
-  if (reason != 0 && host.HasConsole() && host.StdinIsConsole() && host.StdoutIsConsole()) {
-    ExitKeyWait(screen, host, events);
-  }
+  if (WaitsForKey(reason, host)) ExitKeyWait(screen, host, events);
   screen.RestoreAtExit();
   host.Flush();
 }

@@ -15,6 +15,9 @@ namespace digipat {
 // cursor (to standard error, one text line, when there is no console at all),
 // waits for a key when the run did not end normally and both standard streams
 // are the console, and puts the screen back. The last screen stays standing.
+// Lost standard output (kOutputFailure) is reported on standard error and on
+// the screen; a closed pipe (kOutputClosed) and a gone terminal (kHangUp) end
+// the run without a word. A stop posted meanwhile ends the key wait.
 void ExitSequence(ErrorCode reason, const std::optional<ReportLocation>& location, Screen& screen,
                   ConsoleHost& host, KeyEvents& events);
 

@@ -92,6 +92,7 @@ void MemoryHost::PushText(std::string_view text) {
 }
 
 void MemoryHost::WriteStdout(std::span<const std::uint8_t> bytes) {
+  if (stdout_state_.failed) return;
   stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
 }
 

@@ -43,6 +43,7 @@ class MemoryHost : public ConsoleHost {
   bool StdoutIsConsole() const override { return stdout_is_console_; }
 
   void WriteStdout(std::span<const std::uint8_t> bytes) override;
+  StdoutState Stdout() const override { return stdout_state_; }
   void WriteStderr(std::string_view text) override { stderr_text_.append(text); }
   void Flush() override { ++flush_count_; }
 
@@ -76,6 +77,8 @@ class MemoryHost : public ConsoleHost {
   int BlankRects() const { return blank_rects_; }
   const std::vector<std::uint8_t>& StdoutBytes() const { return stdout_bytes_; }
   std::string StdoutText() const { return {stdout_bytes_.begin(), stdout_bytes_.end()}; }
+  // From now on standard output takes nothing and reports `state`.
+  void FailStdout(StdoutState state) { stdout_state_ = state; }
   const std::string& StderrText() const { return stderr_text_; }
 
   // Fills a cell directly (to set up a screen as it stood before the run).
@@ -103,6 +106,7 @@ class MemoryHost : public ConsoleHost {
   bool stdin_is_console_ = true;
   bool stdout_is_console_ = true;
   std::vector<std::uint8_t> stdout_bytes_;
+  StdoutState stdout_state_;
   std::string stderr_text_;
   int bell_count_ = 0;
   int flush_count_ = 0;

@@ -1,5 +1,7 @@
 #include "platform/terminal_guard.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -19,6 +21,41 @@ constexpr std::size_t kRestoreCapacity = 96;
 constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
 constexpr std::string_view kRestoreHead = "\x1b[?2026l\x1b[?7h\x1b[0m\x1b[0 q";
 constexpr std::string_view kShowCursor = "\x1b[?25h";
+// How long a handler waits for a terminal that takes no more output.
+constexpr int kStalledTerminalMs = 1000;
+
+// Signals whose default action ends the process, beside the faults and the
+// ones handled otherwise (SIGINT, SIGPIPE); the real-time signals come on top.
+constexpr auto kEndingSignals = std::to_array<int>({
+    SIGTERM,
+    SIGHUP,
+    SIGQUIT,
+    SIGUSR1,
+    SIGUSR2,
+    SIGALRM,
+    SIGVTALRM,
+    SIGPROF,
+    SIGXCPU,
+    SIGXFSZ,
+#ifdef SIGIO
+    SIGIO,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGLOST
+    SIGLOST,
+#endif
+#ifdef SIGEMT
+    SIGEMT,
+#endif
+});
+// Faults, raised by the failing instruction: handled on an alternate stack.
+constexpr auto kFaultSignals =
+    std::to_array<int>({SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP});
 
 struct RestoreBytes {
   std::array<char, kRestoreCapacity> bytes;
@@ -32,12 +69,17 @@ struct GuardState {
   termios saved{};
   termios raw{};
   std::atomic<bool> raw_active{false};
+  // Standard output's file status flags before the run; -1: left alone.
+  std::atomic<int> stdout_flags{-1};
+  std::atomic<bool> stdout_nonblocking{false};
   // Two buffers so that a handler always reads a complete one.
   std::array<RestoreBytes, 2> restore{};
   std::atomic<int> current{0};
   KeyEvents* events = nullptr;
   int wake_fd = -1;
   std::atomic<bool> redraw{false};
+  std::array<bool, NSIG> ignored_at_start{};
+  bool hang_up_handled = false;
 };
 
 GuardState g_state;
@@ -45,10 +87,17 @@ alignas(16) std::array<char, kAltStackSize> g_alt_stack;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
+// Async-signal-safe: retries interrupted and short writes, and gives up on a
+// terminal that takes nothing for a while.
 void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
   while (length > 0) {
     const ssize_t written = write(fd, bytes, length);
     if (written < 0 && errno == EINTR) continue;
+    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{fd, POLLOUT, 0};
+      if (poll(&output, 1, kStalledTerminalMs) > 0) continue;
+      return;
+    }
     if (written <= 0) return;
     bytes += written;
     length -= static_cast<std::size_t>(written);
@@ -72,6 +121,36 @@ std::size_t AppendNumber(char* out, int value) {
   return length;
 }
 
+std::size_t AppendText(char* out, std::string_view text) {
+  std::memcpy(out, text.data(), text.size());
+  return text.size();
+}
+
+void StoreRestoreBytes(int lowest_text_row, bool move) {
+  const int next = 1 - g_state.current.load();
+  RestoreBytes& target = g_state.restore[next];
+  char* out = target.bytes.data();
+  std::size_t length = AppendText(out, kRestoreHead);
+  if (move) {
+    // To the lowest text row, then a line break: column 1 of the row below,
+    // scrolling when the text reaches the last row.
+    length += AppendText(out + length, "\x1b[");
+    length += AppendNumber(out + length, lowest_text_row > 0 ? lowest_text_row : 1);
+    length += AppendText(out + length, ";1H");
+    if (lowest_text_row > 0) length += AppendText(out + length, "\r\n");
+  }
+  length += AppendText(out + length, kShowCursor);
+  target.length = length;
+  g_state.current.store(next);
+}
+
+void SetStdoutNonBlocking(bool on) noexcept {
+  const int flags = g_state.stdout_flags.load();
+  if (flags < 0) return;
+  g_state.stdout_nonblocking.store(on);
+  fcntl(STDOUT_FILENO, F_SETFL, on ? flags | O_NONBLOCK : flags);
+}
+
 void OnInterrupt(int /*signal_number*/) {
   const int saved_errno = errno;
   if (g_state.events != nullptr) g_state.events->PostBreak();
@@ -81,8 +160,9 @@ void OnInterrupt(int /*signal_number*/) {
 
 void OnRedraw(int signal_number) {
   const int saved_errno = errno;
-  if (signal_number == SIGCONT && g_state.raw_active.load()) {
-    tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  if (signal_number == SIGCONT) {
+    if (g_state.raw_active.load()) tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+    if (g_state.stdout_nonblocking.load()) SetStdoutNonBlocking(true);
   }
   g_state.redraw.store(true);
   Wake();
@@ -95,11 +175,12 @@ void OnFatal(int signal_number) {
   raise(signal_number);  // delivered when the handler returns
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags);
+void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all);
 
 void OnStop(int /*signal_number*/) {
   const int saved_errno = errno;
   const bool was_raw = g_state.raw_active.load();
+  const bool was_nonblocking = g_state.stdout_nonblocking.load();
   RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
@@ -107,29 +188,52 @@ void OnStop(int /*signal_number*/) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
-  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
+  InstallHandler(SIGTSTP, OnStop, SA_RESTART, false);
   // Continued, or never stopped (an orphaned process group ignores the stop).
   if (was_raw) {
     g_state.raw_active.store(true);
     tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
   }
+  if (was_nonblocking) SetStdoutNonBlocking(true);
   g_state.redraw.store(true);
   Wake();
   errno = saved_errno;
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags) {
+void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  if (block_all) {
+    sigfillset(&action.sa_mask);  // the restore is not cut short by another signal
+  } else {
+    sigemptyset(&action.sa_mask);
+  }
   action.sa_flags = flags;
   sigaction(signal_number, &action, nullptr);
+}
+
+bool IgnoredNow(int signal_number) {
+  struct sigaction current {};
+  return sigaction(signal_number, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
+
+// Installs `handler` unless the signal was ignored at start.
+void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, bool block_all) {
+  if (signal_number <= 0 || signal_number >= NSIG) return;
+  g_state.ignored_at_start[static_cast<std::size_t>(signal_number)] = IgnoredNow(signal_number);
+  if (g_state.ignored_at_start[static_cast<std::size_t>(signal_number)]) return;
+  InstallHandler(signal_number, handler, flags, block_all);
 }
 
 }  // namespace
 
 bool GuardTerminal(int screen_fd, int tty_fd) {
-  if (tty_fd < 0 || tcgetattr(tty_fd, &g_state.saved) != 0) return false;
+  if (tty_fd < 0) {
+    errno = ENOTTY;
+    return false;
+  }
+  if (tcgetattr(tty_fd, &g_state.saved) != 0) return false;
   g_state.screen_fd = screen_fd;
   g_state.tty_fd = tty_fd;
   g_state.raw = g_state.saved;
@@ -138,7 +242,7 @@ bool GuardTerminal(int screen_fd, int tty_fd) {
   g_state.raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   g_state.raw.c_cc[VMIN] = 1;
   g_state.raw.c_cc[VTIME] = 0;
-  SetRestoreCursor(1, 1);
+  StoreRestoreBytes(0, false);
   g_state.guarded = true;
   return true;
 }
@@ -149,31 +253,24 @@ void EnterRawMode() {
   tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
 }
 
-void SetRestoreCursor(int row, int column) {
-  const int next = 1 - g_state.current.load();
-  RestoreBytes& target = g_state.restore[next];
-  std::size_t length = 0;
-  std::memcpy(target.bytes.data(), kRestoreHead.data(), kRestoreHead.size());
-  length += kRestoreHead.size();
-  target.bytes[length++] = '\x1b';
-  target.bytes[length++] = '[';
-  length += AppendNumber(target.bytes.data() + length, row);
-  target.bytes[length++] = ';';
-  length += AppendNumber(target.bytes.data() + length, column);
-  target.bytes[length++] = 'H';
-  std::memcpy(target.bytes.data() + length, kShowCursor.data(), kShowCursor.size());
-  length += kShowCursor.size();
-  target.length = length;
-  g_state.current.store(next);
+void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
+
+void MakeStdoutNonBlocking() {
+  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
+  if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
+  g_state.stdout_flags.store(flags);
+  SetStdoutNonBlocking(true);
 }
 
 void RestoreTerminal() noexcept {
-  if (!g_state.guarded) return;
   const int saved_errno = errno;
-  const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
-  WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
-  g_state.raw_active.store(false);
-  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.saved);
+  SetStdoutNonBlocking(false);
+  if (g_state.guarded) {
+    const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
+    WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
+    g_state.raw_active.store(false);
+    tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.saved);
+  }
   errno = saved_errno;
 }
 
@@ -186,19 +283,39 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   alt_stack.ss_size = g_alt_stack.size();
   sigaltstack(&alt_stack, nullptr);
 
-  InstallHandler(SIGINT, OnInterrupt, SA_RESTART);
-  InstallHandler(SIGWINCH, OnRedraw, SA_RESTART);
-  InstallHandler(SIGCONT, OnRedraw, SA_RESTART);
-  InstallHandler(SIGTSTP, OnStop, SA_RESTART);
-  for (int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
-    InstallHandler(signal_number, OnFatal, 0);
+  HandleUnlessIgnored(SIGINT, OnInterrupt, SA_RESTART, false);
+  HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, false);
+  HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, false);
+  HandleUnlessIgnored(SIGTSTP, OnStop, SA_RESTART, false);
+  for (const int signal_number : kEndingSignals) {
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
   }
-  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    InstallHandler(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
   }
+  for (const int signal_number : kFaultSignals) {
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, true);
+  }
+  g_state.hang_up_handled = !g_state.ignored_at_start[SIGHUP];
+  g_state.ignored_at_start[SIGPIPE] = IgnoredNow(SIGPIPE);
   signal(SIGPIPE, SIG_IGN);
 }
 
 bool TakeRedrawRequest() noexcept { return g_state.redraw.exchange(false); }
+
+bool HangUpsIgnored() noexcept { return !g_state.hang_up_handled; }
+
+void EndBySignal(int signal_number) {
+  if (signal_number <= 0 || signal_number >= NSIG ||
+      g_state.ignored_at_start[static_cast<std::size_t>(signal_number)]) {
+    return;
+  }
+  signal(signal_number, SIG_DFL);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
 
 }  // namespace digipat

@@ -4,35 +4,54 @@
 
 namespace digipat {
 
-// Puts the terminal back on every way out. Process-wide: one terminal at most.
+// Puts the terminal and standard output back on every way out. Process-wide:
+// one terminal at most.
 //
 // At start the terminal's settings are saved; the restoring bytes (cursor
-// shown at the program's cursor in the default shape, colours reset,
+// shown in the default shape below the program's text, colours reset,
 // synchronized output ended) are kept ready, so that signal handlers can write
 // them with write(2) and reset the settings with tcsetattr, nothing else.
 
 // Saves the settings of `tty_fd`; the restoring bytes go to `screen_fd`.
-// Returns false when `tty_fd` is not a terminal (then nothing is guarded).
+// Returns false, with errno set, when they cannot be read.
 bool GuardTerminal(int screen_fd, int tty_fd);
 // Raw input: no echo, no line editing, no signals from keys, no flow control,
 // carriage return kept. Output processing is left as it was.
 void EnterRawMode();
-// Where the cursor is left at restoration (a place on the terminal, from 1).
-void SetRestoreCursor(int row, int column);
-// Writes the restoring bytes and sets the saved settings back (TCSADRAIN).
-// Async-signal-safe; may be called more than once.
+// The lowest row of the terminal that shows the program's text (0: none).
+// The cursor is left at column 1 of the row below it, the terminal scrolling
+// when that row is its last; before the first call it is left where it was.
+void SetRestoreRow(int lowest_text_row);
+// Makes standard output non-blocking for the run, so that a write that
+// cannot go on waits in poll() where a break can end it. Restored with the
+// terminal, and set again after a stop.
+void MakeStdoutNonBlocking();
+// Writes the restoring bytes, sets the saved settings back (TCSADRAIN) and
+// standard output's blocking mode. Async-signal-safe; may be called more
+// than once.
 void RestoreTerminal() noexcept;
 
-// Installs the signal handling of the run:
+// Installs the signal handling of the run, for each signal that was not
+// ignored when the program started (an ignored one stays ignored):
 // - SIGINT posts a break to `events`; SIGWINCH and SIGCONT ask for a full
 //   redraw (SIGCONT also re-enters raw mode); each writes a byte to `wake_fd`.
-// - SIGTERM, SIGHUP, SIGQUIT: restore, then die by the signal (status 128+n).
-// - SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT: restore on an alternate stack,
-//   then the default action.
-// - SIGTSTP: restore, then stop; SIGPIPE is ignored (writes report EPIPE).
+// - every other signal whose default action ends the process (SIGTERM,
+//   SIGHUP, SIGQUIT, SIGUSR1 ... and the real-time signals; the faults
+//   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP on an alternate
+//   stack): restore, then die of the same signal with its default action.
+// - SIGTSTP: restore, then stop.
+// SIGPIPE is ignored for the run: writes report EPIPE instead.
 void InstallSignalHandlers(KeyEvents& events, int wake_fd);
 
 // True once after SIGWINCH or SIGCONT.
 bool TakeRedrawRequest() noexcept;
+
+// Whether SIGHUP was ignored when the program started (as under nohup).
+bool HangUpsIgnored() noexcept;
+
+// Dies of `signal_number` with its default action, after the terminal has been
+// put back; returns when that signal was ignored at start (the caller then
+// exits with 128 plus its number).
+void EndBySignal(int signal_number);
 
 }  // namespace digipat

@@ -14,7 +14,9 @@
 #include <csignal>
 #include <cstring>
 #include <string_view>
+#include <system_error>
 
+#include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 
 namespace digipat {
@@ -34,17 +36,6 @@ constexpr std::size_t kReadChunk = 256;
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlS = 19;
 constexpr char kBellByte = '\a';
-
-void WriteAll(int fd, const void* data, std::size_t length) {
-  const auto* bytes = static_cast<const char*>(data);
-  while (length > 0) {
-    const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;  // a closed pipe or a gone terminal: nothing to do
-    bytes += written;
-    length -= static_cast<std::size_t>(written);
-  }
-}
 
 bool SameTerminal(int a, int b) {
   struct stat first {};
@@ -70,11 +61,23 @@ bool LocaleIsUtf8() {
   return codeset == "UTF-8" || codeset == "utf8";
 }
 
-void MakePipe(int& read_fd, int& write_fd) {
+bool MakePipe(int& read_fd, int& write_fd) {
   std::array<int, 2> fds{};
-  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return;
+  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
   read_fd = fds[0];
   write_fd = fds[1];
+  return true;
+}
+
+// A regular file never blocks; a pipe, socket or device other than the
+// console may.
+bool MayBlock(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+}
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
 void CloseIfOpen(int& fd) {
@@ -120,13 +123,10 @@ TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
       files_(files),
       grid_size_(kGridSize),
       cells_(static_cast<std::size_t>(kGridSize.rows * kGridSize.columns)) {
-  MakePipe(wake_read_fd_, wake_write_fd_);
-  MakePipe(stop_read_fd_, stop_write_fd_);
   if (files_.screen_fd >= 0) {
     const bool utf8 = LocaleIsUtf8();
     decoder_ = KeyDecoder(utf8);
     renderer_.emplace(grid_size_, TerminalSize(files_.screen_fd), utf8);
-    GuardTerminal(files_.screen_fd, files_.keyboard_fd);
   }
 }
 
@@ -139,17 +139,45 @@ TerminalHost::~TerminalHost() {
   CloseIfOpen(files_.opened_tty_fd);
 }
 
-void TerminalHost::Start() {
-  if (started_ || files_.screen_fd < 0) return;
+std::string TerminalHost::Start() {
+  if (started_) return {};
   started_ = true;
+  if (!MakePipe(wake_read_fd_, wake_write_fd_)) {
+    finished_ = true;
+    return DescribeFailure("cannot create a pipe", errno);
+  }
+  if (files_.screen_fd >= 0 && !GuardTerminal(files_.screen_fd, files_.keyboard_fd)) {
+    finished_ = true;
+    return DescribeFailure("cannot read the terminal settings", errno);
+  }
+  InstallSignalHandlers(events_, wake_write_fd_);
+  if (!files_.stdout_is_console && MayBlock(STDOUT_FILENO)) MakeStdoutNonBlocking();
+  std::string failure = files_.screen_fd >= 0 ? StartKeyboard() : std::string();
+  if (!failure.empty()) {
+    finished_ = true;
+    RestoreTerminal();
+  }
+  return failure;
+}
+
+std::string TerminalHost::StartKeyboard() {
+  if (!MakePipe(stop_read_fd_, stop_write_fd_)) {
+    return DescribeFailure("cannot create a pipe", errno);
+  }
   EnterRawMode();
   // The reader takes no signals: they run on the program's thread.
   sigset_t all;
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  reader_ = std::thread([this] { ReaderLoop(); });
+  std::string failure;
+  try {
+    reader_ = std::thread([this] { ReaderLoop(); });
+  } catch (const std::system_error& error) {
+    failure = DescribeFailure("cannot start the keyboard reader", error.code().value());
+  }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return failure;
 }
 
 void TerminalHost::Finish() {
@@ -160,11 +188,9 @@ void TerminalHost::Finish() {
     [[maybe_unused]] const ssize_t ignored = write(stop_write_fd_, &byte, 1);
     reader_.join();
   }
-  if (renderer_) {
-    DrawFrame();
-    RestoreTerminal();
-  }
+  if (renderer_) DrawFrame();
   FlushStdout();
+  RestoreTerminal();
 }
 
 // Drawing.
@@ -223,9 +249,7 @@ void TerminalHost::SetCursorShape(CursorShape shape) {
   dirty_ = true;
 }
 
-void TerminalHost::Bell() {
-  if (files_.screen_fd >= 0) WriteAll(files_.screen_fd, &kBellByte, 1);
-}
+void TerminalHost::Bell() { WriteToTerminal(std::string_view(&kBellByte, 1)); }
 
 bool TerminalHost::FrameDue(long interval_ns) const {
   return ElapsedNs(last_frame_) >= interval_ns;
@@ -240,15 +264,36 @@ void TerminalHost::Changed() {
   if (renderer_ && FrameDue(kStaleFrameNs)) DrawFrame();
 }
 
+int TerminalHost::LowestTextRow() const {
+  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
+  for (int row = grid_size_.rows; row >= 1; --row) {
+    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
+    if (std::any_of(first, first + width, [](Cell cell) { return cell != Cell{}; })) return row;
+  }
+  return 0;
+}
+
 void TerminalHost::DrawFrame() {
   dirty_ = false;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
-  if (!renderer_) return;
+  if (!renderer_ || !HasConsole()) return;
   if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(files_.screen_fd));
   const std::string_view frame = renderer_->Render(cells_, cursor_, shape_);
-  WriteAll(files_.screen_fd, frame.data(), frame.size());
-  const CellPosition place = renderer_->TerminalPlace(cursor_);
-  SetRestoreCursor(place.row, place.column);
+  if (frame.empty()) return;
+  const int text_row = LowestTextRow();
+  const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;
+  // Until the frame is written the terminal may show either frame's text.
+  SetRestoreRow(std::max(shown_row, shown_text_row_));
+  WriteToTerminal(frame);
+  SetRestoreRow(shown_row);
+  shown_text_row_ = shown_row;
+}
+
+void TerminalHost::WriteToTerminal(std::string_view bytes) {
+  if (!HasConsole()) return;
+  if (WriteFully(files_.screen_fd, AsBytes(bytes), false) == WriteEnd::kFailed) {
+    terminal_lost_.store(true);  // the keyboard reader sees the hang-up
+  }
 }
 
 void TerminalHost::Flush() {
@@ -270,12 +315,54 @@ void TerminalHost::WriteStdout(std::span<const std::uint8_t> bytes) {
 }
 
 void TerminalHost::FlushStdout() {
-  WriteAll(STDOUT_FILENO, stdout_buffer_.data(), stdout_length_);
+  const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
   stdout_length_ = 0;
+  if (bytes.empty() || stdout_error_ != 0 || stdout_given_up_) return;
+  switch (WriteFully(STDOUT_FILENO, bytes, true)) {
+    case WriteEnd::kWritten:
+      break;
+    case WriteEnd::kGivenUp:
+      stdout_given_up_ = true;  // the run ends at the next poll
+      break;
+    case WriteEnd::kFailed:
+      stdout_error_ = errno;
+      events_.PostStop(stdout_error_ == EPIPE ? kOutputClosed : kOutputFailure);
+      break;
+  }
+}
+
+StdoutState TerminalHost::Stdout() const {
+  if (stdout_error_ == 0) return {};
+  return StdoutState{true, stdout_error_ == EPIPE, std::strerror(stdout_error_)};
 }
 
 void TerminalHost::WriteStderr(std::string_view text) {
-  WriteAll(STDERR_FILENO, text.data(), text.size());
+  // Nothing is left to tell a failure of standard error to.
+  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(text), false);
+}
+
+TerminalHost::WriteEnd TerminalHost::WriteFully(int fd, std::span<const std::uint8_t> bytes,
+                                                bool may_give_up) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written > 0) {
+      bytes = bytes.subspan(static_cast<std::size_t>(written));
+      continue;
+    }
+    if (written < 0 && errno == EINTR) continue;
+    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+      if (written == 0) errno = EIO;
+      return WriteEnd::kFailed;
+    }
+    std::array<pollfd, 2> fds = {{{fd, POLLOUT, 0}, {wake_read_fd_, POLLIN, 0}}};
+    const nfds_t count = may_give_up && wake_read_fd_ >= 0 ? 2 : 1;
+    if (poll(fds.data(), count, -1) < 0 && errno != EINTR) return WriteEnd::kFailed;
+    if (count == 2 && fds[1].revents != 0) {
+      DrainWake();
+      if (events_.Stopping()) return WriteEnd::kGivenUp;
+    }
+  }
+  return WriteEnd::kWritten;
 }
 
 // Waiting.
@@ -307,7 +394,7 @@ void TerminalHost::WaitForKeyEvent() {
 bool TerminalHost::KeyWaiting() {
   if (files_.stdin_is_console) {
     std::lock_guard lock(queue_mutex_);
-    return queue_count_ > 0;
+    return queue_count_ > 0 || keyboard_ended_.load();
   }
   if (stdin_start_ < stdin_end_ || stdin_ended_) return true;
   pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -321,7 +408,9 @@ Key TerminalHost::ReadKey() {
     Key key;
     if (PopKey(key)) return key;
     if (events_.Attention()) return Key{};  // Kind::kWake
+    if (keyboard_ended_.load()) return Key{Key::Kind::kEndOfInput, 0, NamedKey::kNone};
     Flush();
+    if (events_.Attention()) return Key{};  // the flush lost standard output
     WaitForWake(-1, -1);
   }
 }
@@ -333,6 +422,7 @@ Key TerminalHost::ReadStdinByte() {
     DrainWake();
     if (events_.Attention()) return Key{};
     Flush();
+    if (events_.Attention()) return Key{};  // the flush lost standard output
     if (!WaitForWake(STDIN_FILENO, -1)) continue;
     const ssize_t count = read(STDIN_FILENO, stdin_buffer_.data(), stdin_buffer_.size());
     if (count > 0) {
@@ -366,21 +456,35 @@ void TerminalHost::ReaderLoop() {
   for (;;) {
     std::array<pollfd, 2> fds = {{{files_.keyboard_fd, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
     const int ready = poll(fds.data(), fds.size(), decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
-    if (ready < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return KeyboardGone();
     if (fds[1].revents != 0) return;
     if (ready == 0) {
       decoder_.FlushIncomplete();
       Dispatch();
       continue;
     }
+    if ((fds[0].revents & POLLIN) == 0) return KeyboardGone();  // hung up, or not open
     const ssize_t count = read(files_.keyboard_fd, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) return;  // the terminal is gone
+    if (count <= 0) return KeyboardGone();  // end of file or EIO: the terminal is gone
     FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
   }
+}
+
+void TerminalHost::KeyboardGone() {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  if (HangUpsIgnored()) {
+    // The run goes on without the terminal, and its keyboard reads as ended.
+    events_.PostOrdinaryKey();  // a pause can no longer end by a key
+    keyboard_ended_.store(true);
+  } else {
+    // Ends the run as a hang-up does, in the program's own flow: at the next
+    // poll, or in the wait where it stands.
+    events_.PostStop(kHangUp);
+  }
+  WakeProgram();
 }
 
 void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {

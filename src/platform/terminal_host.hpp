@@ -6,6 +6,9 @@
 #include <ctime>
 #include <mutex>
 #include <optional>
+#include <span>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -37,7 +40,14 @@ ConsoleFiles FindConsole();
 // times a second while the program computes, and in full before every wait
 // (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
 // keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
-// pause or is queued for ReadKey.
+// pause or is queued for ReadKey. A keyboard that reads end of file or fails
+// is a terminal gone away: the run stops as after a hang-up (kHangUp), unless
+// hang-ups are ignored.
+//
+// Redirected standard output is written without blocking: a write that
+// cannot go on waits in poll() for the output or a key event, and a break
+// then gives up the rest. A failed write stops the run at the next poll
+// (PostStop), and nothing more is written.
 class TerminalHost final : public ConsoleHost, public EventWaiter {
  public:
   TerminalHost(KeyEvents& events, ConsoleFiles files);
@@ -45,11 +55,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // The read end is polled by waits; signal handlers write to WakeFd().
-  int WakeFd() const { return wake_write_fd_; }
-  // Raw mode and the keyboard reader. Call once, after the signal handlers.
-  void Start();
-  // The last screen drawn exactly, the cursor shown at the program's cursor,
+  // The wake pipe, the signal handlers, raw mode and the keyboard reader.
+  // Call once. Returns what failed ("" when all is well); then everything it
+  // changed is put back and the host is finished.
+  std::string Start();
+  // The last screen drawn exactly, the cursor shown below the program's text,
   // colours and settings restored, standard output flushed. Idempotent.
   void Finish();
 
@@ -69,12 +79,16 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   Key ReadKey() override;
   void DiscardTypeAhead() override;
 
-  bool HasConsole() const override { return files_.screen_fd >= 0; }
+  // The console stays until the terminal goes away.
+  bool HasConsole() const override {
+    return files_.screen_fd >= 0 && !terminal_lost_.load() && !keyboard_ended_.load();
+  }
   bool StdinIsConsole() const override { return files_.stdin_is_console; }
   bool StdoutIsConsole() const override { return files_.stdout_is_console; }
 
   void WriteStdout(std::span<const std::uint8_t> bytes) override;
   void WriteStderr(std::string_view text) override;
+  StdoutState Stdout() const override;
   void Flush() override;
 
   // EventWaiter: shows the screen and waits briefly for a key event.
@@ -95,11 +109,20 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool InGrid(int row, int column) const {
     return row >= 1 && row <= grid_size_.rows && column >= 1 && column <= grid_size_.columns;
   }
+  enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
+
+  std::string StartKeyboard();
   void BeforeClear();
   void Changed();
   bool FrameDue(long interval_ns) const;
+  int LowestTextRow() const;
   void DrawFrame();
+  void WriteToTerminal(std::string_view bytes);
   void FlushStdout();
+  // Writes all of `bytes` to `fd`. While it would block, waits for it and,
+  // when `may_give_up`, for the wake pipe: a pending break or stop then gives
+  // up the rest. errno tells the cause of kFailed.
+  WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, bool may_give_up);
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
@@ -108,6 +131,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   Key ReadStdinByte();
 
   void ReaderLoop();
+  void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
   void PostControlKey(std::uint8_t byte);
   void Dispatch();
@@ -122,8 +146,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   std::optional<TerminalRenderer> renderer_;
   bool dirty_ = true;
   timespec last_frame_{};
+  int shown_text_row_ = 0;  // the lowest terminal row with text, as last drawn
   bool started_ = false;
   bool finished_ = false;
+  std::atomic<bool> terminal_lost_{false};  // a write to it failed (the bell rings from the reader)
+  std::atomic<bool> keyboard_ended_{false};
 
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
@@ -139,6 +166,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
   std::size_t stdout_length_ = 0;
+  int stdout_error_ = 0;  // the errno of the write that failed
+  bool stdout_given_up_ = false;
   std::array<std::uint8_t, kStdinBufferSize> stdin_buffer_{};
   std::size_t stdin_start_ = 0;
   std::size_t stdin_end_ = 0;

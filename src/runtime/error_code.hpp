@@ -17,6 +17,9 @@ constexpr std::uint8_t kRunErrorGroup = 0x00;
 constexpr std::uint8_t kPromptTextGroup = 0x80;
 constexpr std::uint8_t kFatalFailureGroup = 0x90;
 constexpr std::uint8_t kStartupFailureGroup = 0x98;
+// Ends of the run that come from outside the program; they have no text of
+// their own in the message table.
+constexpr std::uint8_t kOutsideEndGroup = 0xF0;
 
 // Numbered run-time errors (group 0).
 constexpr ErrorCode kSyntaxError = 2;
@@ -55,5 +58,11 @@ constexpr ErrorCode kFarHeapCorrupt = MakeErrorCode(kStartupFailureGroup, 5);
 
 // The termination reason of a run stopped by the interrupt key.
 constexpr ErrorCode kInterruption = kBreakText;
+
+// Redirected standard output refused a write, or its reader has gone (a pipe
+// closed at the other end); the terminal has gone away.
+constexpr ErrorCode kOutputFailure = MakeErrorCode(kOutsideEndGroup, 1);
+constexpr ErrorCode kOutputClosed = MakeErrorCode(kOutsideEndGroup, 2);
+constexpr ErrorCode kHangUp = MakeErrorCode(kOutsideEndGroup, 3);
 
 }  // namespace digipat

@@ -4,43 +4,53 @@
 
 namespace digipat {
 
-bool KeyEvents::PausedOrPausing() const noexcept {
-  return paused_.load(std::memory_order_relaxed) ||
-         (pending_.load(std::memory_order_relaxed) & kPauseEvent) != 0;
+bool KeyEvents::PostDependingOnPause(std::uint8_t event, std::uint8_t while_pausing) noexcept {
+  std::uint8_t state = state_.load(std::memory_order_relaxed);
+  for (;;) {
+    const bool pausing = (state & (kPaused | kPauseEvent)) != 0;
+    const std::uint8_t posted = pausing ? while_pausing : event;
+    if (state_.compare_exchange_weak(state, static_cast<std::uint8_t>(state | posted),
+                                     std::memory_order_relaxed)) {
+      return pausing;
+    }
+  }
 }
 
-void KeyEvents::PostBreak() noexcept {
-  pending_.fetch_or(PausedOrPausing() ? kResumeEvent : kBreakEvent, std::memory_order_relaxed);
-}
+void KeyEvents::PostBreak() noexcept { PostDependingOnPause(kBreakEvent, kResumeEvent); }
 
-void KeyEvents::PostPauseKey() noexcept {
-  if (!PausedOrPausing()) pending_.fetch_or(kPauseEvent, std::memory_order_relaxed);
-}
+void KeyEvents::PostPauseKey() noexcept { PostDependingOnPause(kPauseEvent, 0); }
 
 bool KeyEvents::PostPrinterKey() noexcept {
-  if (PausedOrPausing()) {
-    pending_.fetch_or(kResumeEvent, std::memory_order_relaxed);
-    return true;
+  std::uint8_t state = state_.load(std::memory_order_relaxed);
+  for (;;) {
+    const bool pausing = (state & (kPaused | kPauseEvent)) != 0;
+    const auto next =
+        static_cast<std::uint8_t>(pausing ? state | kResumeEvent : state ^ kPrinterEvent);
+    if (state_.compare_exchange_weak(state, next, std::memory_order_relaxed)) return pausing;
   }
-  pending_.fetch_xor(kPrinterEvent, std::memory_order_relaxed);
-  return false;
 }
 
-bool KeyEvents::PostOrdinaryKey() noexcept {
-  if (!PausedOrPausing()) return false;
-  pending_.fetch_or(kResumeEvent, std::memory_order_relaxed);
-  return true;
+bool KeyEvents::PostOrdinaryKey() noexcept { return PostDependingOnPause(0, kResumeEvent); }
+
+void KeyEvents::PostStop(ErrorCode reason) noexcept {
+  ErrorCode none = 0;
+  stop_reason_.compare_exchange_strong(none, reason, std::memory_order_release);
+  state_.fetch_or(kStopEvent, std::memory_order_release);
 }
 
 void KeyEvents::TakeEvents() noexcept {
-  const std::uint8_t events = pending_.exchange(0, std::memory_order_relaxed);
-  if ((events & kPrinterEvent) != 0) printer_echo_ = !printer_echo_;
-  if ((events & kPauseEvent) != 0) paused_.store(true, std::memory_order_relaxed);
-  if ((events & kResumeEvent) != 0) paused_.store(false, std::memory_order_relaxed);
-  if ((events & kBreakEvent) != 0) {
-    break_pending_ = true;
-    paused_.store(false, std::memory_order_relaxed);
+  // The events are taken and the paused state is set in one step.
+  std::uint8_t events = state_.load(std::memory_order_relaxed);
+  for (;;) {
+    bool paused = (events & kPaused) != 0;
+    if ((events & kPauseEvent) != 0) paused = true;
+    if ((events & (kResumeEvent | kBreakEvent | kStopEvent)) != 0) paused = false;
+    const std::uint8_t next = paused ? kPaused : 0;
+    if (state_.compare_exchange_weak(events, next, std::memory_order_acquire)) break;
   }
+  if ((events & kPrinterEvent) != 0) printer_echo_ = !printer_echo_;
+  if ((events & kBreakEvent) != 0) break_pending_ = true;
+  if ((events & kStopEvent) != 0) stop_pending_ = true;
 }
 
 void KeyEvents::Poll(EventWaiter& waiter) {
@@ -49,6 +59,7 @@ void KeyEvents::Poll(EventWaiter& waiter) {
     waiter.WaitForKeyEvent();
     TakeEvents();
   }
+  if (stop_pending_) RaiseRunError(stop_reason_.load(std::memory_order_relaxed));
   if (break_pending_) {
     break_pending_ = false;
     BreakStop();
@@ -56,8 +67,10 @@ void KeyEvents::Poll(EventWaiter& waiter) {
 }
 
 void KeyEvents::DiscardPending() noexcept {
-  pending_.store(0, std::memory_order_relaxed);
-  paused_.store(false, std::memory_order_relaxed);
+  std::uint8_t state = state_.load(std::memory_order_relaxed);
+  while (!state_.compare_exchange_weak(state, static_cast<std::uint8_t>(state & kStopEvent),
+                                       std::memory_order_relaxed)) {
+  }
   break_pending_ = false;
 }
 

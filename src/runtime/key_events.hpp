@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "runtime/error_code.hpp"
+
 namespace digipat {
 
 // What the program does while the run is paused: wait until a key event may
@@ -16,6 +18,10 @@ class EventWaiter {
 // The break, pause and printer-echo flags. The recogniser side (Post*) may be
 // called from any thread or from a signal handler: it only sets pending flags.
 // The program side (Poll) acts on them, in the program's own flow.
+//
+// The pending events and the paused state share one atomic byte, so that a
+// key posted while the poll takes a pause sees either the pause request or
+// the pause itself, never neither.
 class KeyEvents {
  public:
   // Ctrl+Break: sets a pending break, or ends a pause instead.
@@ -27,19 +33,33 @@ class KeyEvents {
   bool PostPrinterKey() noexcept;
   // Any other key: while paused it ends the pause and is consumed (true).
   bool PostOrdinaryKey() noexcept;
+  // The platform ends the run from outside (its output is lost, its terminal
+  // gone): the next poll raises `reason`, paused or not. The first reason
+  // posted stays.
+  void PostStop(ErrorCode reason) noexcept;
+  // The reason of the stop posted, 0 when none was.
+  ErrorCode StopReason() const noexcept { return stop_reason_.load(std::memory_order_acquire); }
 
   // Whether anything is pending: the one test the line hook makes.
-  bool Attention() const noexcept { return pending_.load(std::memory_order_relaxed) != 0; }
+  bool Attention() const noexcept {
+    return (state_.load(std::memory_order_relaxed) & kEventMask) != 0;
+  }
+  // Whether the next poll ends the run (a break or a stop is pending), so
+  // that output which blocks meanwhile may be given up.
+  bool Stopping() const noexcept {
+    return (state_.load(std::memory_order_relaxed) & (kBreakEvent | kStopEvent)) != 0;
+  }
 
-  // Acts on the pending events; waits while paused; on a pending break clears
-  // it and stops the run with BreakStop (raises the interruption).
+  // Acts on the pending events; waits while paused; on a pending stop raises
+  // its reason; on a pending break clears it and stops the run with BreakStop
+  // (raises the interruption).
   void Poll(EventWaiter& waiter);
 
-  // Drops every pending event and ends a pause, without acting (the run is
-  // ending and waits for its last key).
+  // Drops every pending event except a stop and ends a pause, without acting
+  // (the run is ending and waits for its last key).
   void DiscardPending() noexcept;
 
-  bool Paused() const noexcept { return paused_.load(std::memory_order_relaxed); }
+  bool Paused() const noexcept { return (state_.load(std::memory_order_relaxed) & kPaused) != 0; }
   bool PrinterEcho() const noexcept { return printer_echo_; }
 
  private:
@@ -47,18 +67,24 @@ class KeyEvents {
   static constexpr std::uint8_t kPauseEvent = 2;
   static constexpr std::uint8_t kResumeEvent = 4;
   static constexpr std::uint8_t kPrinterEvent = 8;
+  static constexpr std::uint8_t kStopEvent = 16;
+  static constexpr std::uint8_t kEventMask = 31;
+  static constexpr std::uint8_t kPaused = 128;
 
-  bool PausedOrPausing() const noexcept;
+  // Sets `event`, or `while_pausing` instead when paused or about to pause;
+  // returns true when it was paused or about to pause.
+  bool PostDependingOnPause(std::uint8_t event, std::uint8_t while_pausing) noexcept;
   void TakeEvents() noexcept;
 
-  std::atomic<std::uint8_t> pending_{0};
-  std::atomic<bool> paused_{false};
+  std::atomic<std::uint8_t> state_{0};
+  std::atomic<ErrorCode> stop_reason_{0};
   bool break_pending_ = false;
+  bool stop_pending_ = false;
   bool printer_echo_ = false;
 };
 
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);
-static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<ErrorCode>::is_always_lock_free);
 
 // Stops the run with the interruption: the top level writes "*Break*" and runs
 // the exit sequence.

@@ -73,7 +73,18 @@ std::optional<ReportLocation> FailureLocation(const LineHook& hook) {
 int ExitStatus(ErrorCode termination_reason) {
   if (termination_reason == 0) return kExitNormal;
   if (termination_reason == kInterruption) return kExitInterrupted;
+  if (termination_reason == kOutputClosed) return kExitOutputClosed;
+  if (termination_reason == kHangUp) return kExitHangUp;
   return kExitRunError;
+}
+
+// A run that ended normally has still failed when the last of its output
+// does not reach standard output.
+ErrorCode LastOutputEnding(ConsoleHost& host) {
+  host.Flush();
+  const StdoutState stdout_state = host.Stdout();
+  if (!stdout_state.failed) return 0;
+  return stdout_state.reader_gone ? kOutputClosed : kOutputFailure;
 }
 
 }  // namespace
@@ -96,9 +107,12 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
     termination_reason = kOutOfMemory;
   }
   run->output.FlushStdout();
+  if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
   ExitSequence(termination_reason, location, run->screen, host, events);
+  // The terminal went away while the run ended (in the key wait).
+  if (events.StopReason() == kHangUp) termination_reason = kHangUp;
   return ExitStatus(termination_reason);
 }
 

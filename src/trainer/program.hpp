@@ -8,7 +8,9 @@ namespace digipat {
 // Exit statuses of a run.
 constexpr int kExitNormal = 0;
 constexpr int kExitRunError = 1;
-constexpr int kExitInterrupted = 130;  // 128 plus the interrupt signal's number
+constexpr int kExitHangUp = 129;        // 128 plus the hang-up signal's number
+constexpr int kExitInterrupted = 130;   // 128 plus the interrupt signal's number
+constexpr int kExitOutputClosed = 141;  // 128 plus the broken-pipe signal's number
 
 // Runs the whole program on the given console, from the first clear to the
 // last screen, including the ending (report, "*Break*", the key wait).

@@ -107,5 +107,39 @@ TEST(ExitSequence, WithoutAConsoleTheReportGoesToStandardError) {
   EXPECT_EQ(b.host.StderrText(), "*Break*\n");
 }
 
+// The terminal goes away while the key wait waits: the wait ends without a key.
+TEST(ExitSequence, AStopFromOutsideEndsTheKeyWait) {
+  Ending e;
+  e.host.PushDiscardMark();
+  e.host.PushKey(Key{});  // woken by the stop
+  e.host.PushText("k");
+  e.events.PostStop(kHangUp);
+  ExitSequence(kSubscriptOutOfRange, kLine1200, e.screen, e.host, e.events);
+  EXPECT_EQ(e.host.RowText(8), Padded("Hit any key to return to system"));
+  EXPECT_EQ(e.host.KeysLeft(), 1U);
+}
+
+TEST(ExitSequence, LostOutputIsReportedWithoutAKeyWait) {
+  Ending e;
+  e.host.FailStdout({true, false, "No space left on device"});
+  e.host.PushText("k");
+  ExitSequence(kOutputFailure, kLine1200, e.screen, e.host, e.events);
+  const std::string text = "digipat: standard output: No space left on device";
+  EXPECT_EQ(e.host.StderrText(), text + "\n");
+  EXPECT_EQ(e.host.RowText(5), Padded(""));
+  EXPECT_EQ(e.host.RowText(6), Padded(text));
+  EXPECT_EQ(e.host.CursorPlace().row, 7);
+  EXPECT_EQ(e.host.KeysLeft(), 1U);
+
+  // A reader that went away: nothing is said.
+  Ending closed;
+  closed.host.FailStdout({true, true, "Broken pipe"});
+  closed.host.PushText("k");
+  ExitSequence(kOutputClosed, kLine1200, closed.screen, closed.host, closed.events);
+  EXPECT_EQ(closed.host.StderrText(), "");
+  for (int row = 5; row <= 25; ++row) EXPECT_EQ(closed.host.RowText(row), Padded("")) << row;
+  EXPECT_EQ(closed.host.KeysLeft(), 1U);
+}
+
 }  // namespace
 }  // namespace digipat

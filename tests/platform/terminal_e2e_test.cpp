@@ -5,15 +5,17 @@
 
 #include "console/memory_host.hpp"
 #include "display_reference.hpp"
-#include "platform/pty_session.hpp"
+#include "platform/program_session.hpp"
 #include "trainer/program.hpp"
 
 namespace digipat {
 namespace {
 
 using testing::FindRow;
-using testing::PtySession;
+using testing::Launch;
+using testing::ProgramSession;
 using testing::RowStartsWith;
+using testing::Stream;
 using testing::VtScreen;
 using namespace std::chrono_literals;
 
@@ -51,7 +53,7 @@ class TerminalEndToEnd : public ::testing::Test {
   }
   std::string Dump() const { return session_.Screen().ScreenText(); }
 
-  PtySession session_{kBinary};
+  ProgramSession session_{kBinary, Launch{}};
 };
 
 TEST_F(TerminalEndToEnd, PromptOnTheFirstRowWithTheCursorAfterIt) {
@@ -109,11 +111,12 @@ std::size_t Count(std::string_view text, std::string_view part) {
 }
 
 TEST_F(TerminalEndToEnd, SeedZeroRunsToTheFinalScreen) {
-  const auto start = PtySession::Clock::now();
+  const auto start = ProgramSession::Clock::now();
   session_.Type("0\r");
   ASSERT_EQ(session_.WaitForExit(kRunDeadline), 0) << Dump();
   // 10,000 displays, but frames at most about 60 a second.
-  const double seconds = std::chrono::duration<double>(PtySession::Clock::now() - start).count();
+  const double seconds =
+      std::chrono::duration<double>(ProgramSession::Clock::now() - start).count();
   const std::size_t frames = Count(session_.Output(), "\x1b[?2026h");
   EXPECT_LE(static_cast<double>(frames), seconds * 60 * 1.5 + 30) << seconds << " s";
   EXPECT_EQ(session_.Output().find("\x1b[?1049"), std::string::npos);
@@ -143,6 +146,7 @@ TEST_F(TerminalEndToEnd, FinalScreenMatchesTheProgramsOwnGrid) {
 }
 
 TEST_F(TerminalEndToEnd, TerminationSignalRestoresTheTerminal) {
+  if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   session_.Signal(SIGTERM);
   EXPECT_EQ(session_.WaitForExit(), 128 + SIGTERM);
   EXPECT_TRUE(session_.TermiosAsBefore());
@@ -150,6 +154,7 @@ TEST_F(TerminalEndToEnd, TerminationSignalRestoresTheTerminal) {
 }
 
 TEST_F(TerminalEndToEnd, StopSignalLeavesTheProgramWorking) {
+  if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   session_.Signal(SIGTSTP);  // the session is an orphaned group: it is not stopped
   session_.Signal(SIGCONT);
   session_.Signal(SIGWINCH);
@@ -202,7 +207,7 @@ namespace digipat {
 namespace {
 
 TEST(TerminalRedirection, StandardInputFromAPipe) {
-  PtySession session(kBinary, testing::PtyStreams{.stdin_pipe = true});
+  ProgramSession session(kBinary, Launch{.in = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   session.Feed("abc\r");
   session.EndInput();
@@ -216,7 +221,7 @@ TEST(TerminalRedirection, StandardInputFromAPipe) {
 }
 
 TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
-  PtySession session(kBinary, testing::PtyStreams{.stdout_pipe = true});
+  ProgramSession session(kBinary, Launch{.out = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   // Ready when the line editor shows its cursor (keys typed before raw mode would echo).
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
@@ -239,7 +244,7 @@ TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
 }
 
 TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
-  PtySession session(kBinary, testing::PtyStreams{.stdout_pipe = true});
+  ProgramSession session(kBinary, Launch{.out = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
     return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;

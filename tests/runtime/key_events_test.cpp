@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "runtime/line_hook.hpp"
@@ -88,12 +90,104 @@ TEST(KeyEvents, PrinterKeyTogglesEchoAndEndsAPause) {
   events.Poll(waiter);
   EXPECT_FALSE(events.PrinterEcho());
 
+  // Each press toggles, also when two come before one poll.
+  events.PostPrinterKey();
+  events.PostPrinterKey();
+  events.Poll(waiter);
+  EXPECT_FALSE(events.PrinterEcho());
+  for (int press = 0; press < 3; ++press) events.PostPrinterKey();
+  events.Poll(waiter);
+  EXPECT_TRUE(events.PrinterEcho());
+  events.PostPrinterKey();
+  events.Poll(waiter);
+
   bool consumed = false;
   waiter.actions = {[&] { consumed = events.PostPrinterKey(); }};
   events.PostPauseKey();
   events.Poll(waiter);
   EXPECT_TRUE(consumed);
   EXPECT_FALSE(events.PrinterEcho());
+}
+
+TEST(KeyEvents, StopRaisesItsReasonEvenWhilePaused) {
+  constexpr ErrorCode kFirst = kDeviceIoError;
+  KeyEvents events;
+  ScriptedWaiter waiter;
+  waiter.actions = {[&] {
+    events.PostStop(kFirst);
+    events.PostStop(kOverflow);  // the first reason stays
+  }};
+  events.PostPauseKey();
+  EXPECT_FALSE(events.Stopping());
+  try {
+    events.Poll(waiter);
+    FAIL() << "the stop did not end the run";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.code(), kFirst);
+  }
+  EXPECT_FALSE(events.Paused());
+}
+
+TEST(KeyEvents, DiscardingKeepsAStopAndBothEndTheRunAtThePoll) {
+  KeyEvents events;
+  ScriptedWaiter waiter;
+  events.PostBreak();
+  EXPECT_TRUE(events.Stopping());
+  events.DiscardPending();
+  EXPECT_FALSE(events.Stopping());
+  EXPECT_FALSE(PollStops(events, waiter));
+
+  events.PostStop(kDeviceIoError);
+  events.PostBreak();
+  events.DiscardPending();
+  EXPECT_TRUE(events.Stopping());
+  EXPECT_THROW(events.Poll(waiter), RunError);
+}
+
+// The program polls on one thread while another posts a pause key and then,
+// at once, a key that must end that pause: an ordinary key (consumed) or
+// Ctrl+C (only a resume while a pause is due). Whenever the poll takes the
+// pause, the second key must still see it.
+TEST(KeyEvents, AKeyRightAfterThePauseKeyEndsItWhileThePollRuns) {
+  constexpr int kRounds = 100000;
+  struct YieldingWaiter final : EventWaiter {
+    void WaitForKeyEvent() override { std::this_thread::yield(); }
+  } waiter;
+  KeyEvents events;
+  std::atomic<bool> done{false};
+  std::atomic<int> breaks{0};
+  std::thread program([&] {
+    while (!done.load()) {
+      try {
+        events.Poll(waiter);
+      } catch (const RunError&) {
+        breaks.fetch_add(1);
+      }
+    }
+  });
+  int passed_on = 0;  // ordinary keys not consumed
+  int stuck = 0;      // pauses that the second key did not end
+  for (int round = 0; round < kRounds; ++round) {
+    events.PostPauseKey();
+    if (round % 2 == 0) {
+      if (!events.PostOrdinaryKey()) ++passed_on;
+    } else {
+      events.PostBreak();
+    }
+    while (events.Paused() || events.Attention()) {
+      // Paused with nothing pending, and still so when looked at again.
+      if (events.Paused() && !events.Attention() && events.Paused()) {
+        ++stuck;
+        events.PostOrdinaryKey();
+      }
+      std::this_thread::yield();
+    }
+  }
+  done.store(true);
+  program.join();
+  EXPECT_EQ(passed_on, 0);
+  EXPECT_EQ(stuck, 0);
+  EXPECT_EQ(breaks.load(), 0);
 }
 
 TEST(LineHook, BreakTakesEffectAtTheNextLineStart) {

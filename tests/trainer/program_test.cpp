@@ -112,5 +112,31 @@ TEST(Program, BreakWithRedirectedOutputDoesNotWait) {
   EXPECT_EQ(run.host.RowText(1).substr(0, 7), "*Break*");
 }
 
+// Output that never reached standard output makes a run that ran to its end
+// a failure.
+TEST(Program, LostOutputFailsARunThatRanToItsEnd) {
+  const struct {
+    StdoutState stdout_state;
+    int status;
+    std::string stderr_text;
+  } cases[] = {
+      {{true, false, "No space left on device"},
+       kExitRunError,
+       "digipat: standard output: No space left on device\n"},
+      {{true, true, "Broken pipe"}, kExitOutputClosed, ""},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run;
+    run.host.SetStdinIsConsole(false);
+    run.host.SetStdoutIsConsole(false);
+    run.host.SetHasConsole(false);
+    run.host.FailStdout(c.stdout_state);
+    run.host.PushText("0\n");
+    EXPECT_EQ(run.Run(), c.status) << c.stdout_state.reason;
+    EXPECT_EQ(run.host.StderrText(), c.stderr_text);
+    EXPECT_EQ(run.host.StdoutText(), "");
+  }
+}
+
 }  // namespace
 }  // namespace digipat

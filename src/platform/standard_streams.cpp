@@ -1,0 +1,46 @@
+#include "platform/standard_streams.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace digipat {
+
+std::string OpenClosedStandardStreams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int mode = fd == STDERR_FILENO ? O_WRONLY : O_RDONLY;
+    // The lower descriptors are open by now, so this one takes the number.
+    const int opened = open("/dev/null", mode | O_CLOEXEC);
+    if (opened < 0) return DescribeFailure("/dev/null", errno);
+    if (opened != fd) {
+      dup3(opened, fd, O_CLOEXEC);
+      close(opened);
+    }
+  }
+  return {};
+}
+
+void ReportStartupFailure(std::string_view what) {
+  std::string line = "digipat: ";
+  line += what;
+  line += '\n';
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t written = write(STDERR_FILENO, rest.data(), rest.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+std::string DescribeFailure(std::string_view what, int error) {
+  std::string text(what);
+  text += ": ";
+  text += std::strerror(error);
+  return text;
+}
+
+}  // namespace digipat

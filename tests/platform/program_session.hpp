@@ -1,0 +1,392 @@
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/vterm_screen.hpp"
+
+namespace digipat::testing {
+
+// Where the program's terminal comes from.
+enum class Terminal {
+  kNone,            // a session of its own without a terminal: /dev/tty does not open
+  kControlling,     // a pseudo-terminal that is the session's controlling terminal
+  kNotControlling,  // a pseudo-terminal on the standard streams only: no SIGHUP from it
+};
+
+// What a standard stream of the program is.
+enum class Stream {
+  kTerminal,      // the pseudo-terminal
+  kPipe,          // a pipe to or from the test
+  kClosed,        // not open at all
+  kFull,          // /dev/full (writes fail with ENOSPC)
+  kReadOnlyNull,  // /dev/null opened for reading only
+  kFile,          // Launch::file, created empty
+};
+
+struct Launch {
+  Terminal terminal = Terminal::kControlling;
+  Stream in = Stream::kTerminal;
+  Stream out = Stream::kTerminal;
+  Stream err = Stream::kTerminal;
+  std::string file{};                                          // for Stream::kFile
+  std::vector<int> ignored_signals{};                          // ignored when the program starts
+  std::vector<std::pair<__rlimit_resource, rlim_t>> limits{};  // soft and hard limits
+  bool read_stdout = true;                                     // false: a stalled reader
+  std::size_t close_stdout_after = 0;  // > 0: the reader goes after that many bytes
+  int rows = 25;
+  int columns = 80;
+};
+
+// One run of a program under test: on a pseudo-terminal whose output feeds a
+// terminal emulator (the emulator's replies go back as input), or without
+// one; its standard streams as the Launch says. Everything waits with a
+// deadline, and the destructor kills what is left.
+class ProgramSession {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  ProgramSession(const char* path, Launch launch)
+      : launch_(std::move(launch)), vt_(launch_.rows, launch_.columns) {
+    signal(SIGPIPE, SIG_IGN);  // the test writes to pipes the program may have left
+    if (!OpenEnds()) return;
+    const std::vector<char*> environment = Environment();
+    child_ = fork();
+    if (child_ == 0) RunChild(path, environment);
+    CloseChildEnds();
+  }
+
+  ~ProgramSession() {
+    if (child_ > 0 && !status_) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    for (int* fd : {&master_, &slave_, &in_write_, &out_read_, &err_read_}) CloseFd(*fd);
+  }
+  ProgramSession(const ProgramSession&) = delete;
+  ProgramSession& operator=(const ProgramSession&) = delete;
+
+  bool Started() const { return child_ > 0; }
+  bool HasTerminal() const { return launch_.terminal != Terminal::kNone; }
+
+  // Bytes for a piped standard input, and its end.
+  void Feed(std::string_view bytes) const {
+    while (in_write_ >= 0 && !bytes.empty()) {
+      const ssize_t n = write(in_write_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void EndInput() { CloseFd(in_write_); }
+  // Keys typed on the terminal.
+  void Type(std::string_view bytes) const {
+    while (master_ >= 0 && !bytes.empty()) {
+      const ssize_t n = write(master_, bytes.data(), bytes.size());
+      if (n <= 0) return;
+      bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+  }
+  void Signal(int signal_number) const { kill(child_, signal_number); }
+  // The terminal goes away: its master side is closed.
+  void HangUp() { CloseFd(master_); }
+  void Resize(int rows, int columns) const {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  // Reads what the program wrote for up to `timeout_ms`; true if anything came.
+  bool Pump(int timeout_ms) {
+    std::array<pollfd, 3> fds = {{{master_, POLLIN, 0},
+                                  {launch_.read_stdout ? out_read_ : -1, POLLIN, 0},
+                                  {err_read_, POLLIN, 0}}};
+    if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return false;
+    bool any = ReadAll(out_read_, stdout_, launch_.read_stdout);
+    any = ReadAll(err_read_, stderr_, true) || any;
+    if (launch_.close_stdout_after > 0 && stdout_.size() >= launch_.close_stdout_after) {
+      CloseFd(out_read_);
+    }
+    std::string screen_bytes;
+    if (ReadAll(master_, screen_bytes, true)) {
+      any = true;
+      output_ += screen_bytes;
+      vt_.Feed(screen_bytes);
+      const std::string replies = vt_.TakeOutput();
+      if (!replies.empty()) Type(replies);
+    }
+    return any;
+  }
+
+  // Pumps until `condition` holds or the deadline passes.
+  bool WaitFor(const std::function<bool(const VtScreen&)>& condition,
+               std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto end = Clock::now() + deadline;
+    while (!condition(vt_)) {
+      if (Clock::now() >= end) return false;
+      Pump(20);
+    }
+    return true;
+  }
+  bool WaitForStdout(std::string_view text,
+                     std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    return WaitFor([&](const VtScreen&) { return stdout_.find(text) != std::string::npos; },
+                   deadline);
+  }
+
+  // Pumps until the program has written nothing for `quiet`.
+  bool WaitForQuiet(std::chrono::milliseconds quiet, std::chrono::milliseconds deadline) {
+    const auto end = Clock::now() + deadline;
+    auto last = Clock::now();
+    while (Clock::now() < end) {
+      if (Pump(10)) last = Clock::now();
+      if (Clock::now() - last >= quiet) return true;
+    }
+    return false;
+  }
+
+  // The exit status (128 + n when killed by signal n), or nothing at the
+  // deadline. Afterwards the pipes are read to their end.
+  std::optional<int> WaitForExit(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto end = Clock::now() + deadline;
+    while (!status_ && Clock::now() < end) {
+      Pump(10);
+      int raw = 0;
+      if (waitpid(child_, &raw, WNOHANG) == child_) {
+        signal_ = WIFSIGNALED(raw) ? WTERMSIG(raw) : 0;
+        status_ = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + signal_;
+      }
+    }
+    if (status_) {
+      launch_.read_stdout = true;
+      while (Pump(0)) {
+      }
+      ReadAll(out_read_, stdout_, true);
+      ReadAll(err_read_, stderr_, true);
+    }
+    return status_;
+  }
+  // The signal the program died of; 0 when it exited.
+  int TermSignal() const { return signal_; }
+
+  bool TermiosAsBefore() const {
+    termios now{};
+    if (tcgetattr(slave_, &now) != 0) return false;
+    return now.c_iflag == before_.c_iflag && now.c_oflag == before_.c_oflag &&
+           now.c_cflag == before_.c_cflag && now.c_lflag == before_.c_lflag &&
+           std::memcmp(now.c_cc, before_.c_cc, sizeof now.c_cc) == 0;
+  }
+
+  const VtScreen& Screen() const { return vt_; }
+  const std::string& Output() const { return output_; }  // every byte sent to the terminal
+  const std::string& StdoutText() const { return stdout_; }
+  const std::string& StderrText() const { return stderr_; }
+
+ private:
+  static void CloseFd(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+
+  // Reads what is there; returns true when anything came. `keep` false
+  // leaves the bytes unread.
+  static bool ReadAll(int fd, std::string& into, bool keep) {
+    if (fd < 0 || !keep) return false;
+    bool any = false;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+      const ssize_t n = read(fd, buffer.data(), buffer.size());
+      if (n <= 0) return any;
+      any = true;
+      into.append(buffer.data(), static_cast<std::size_t>(n));
+    }
+  }
+
+  bool OpenEnds() {
+    if (HasTerminal()) {
+      winsize size{};
+      size.ws_row = static_cast<unsigned short>(launch_.rows);
+      size.ws_col = static_cast<unsigned short>(launch_.columns);
+      if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+      tcgetattr(slave_, &before_);
+      fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+      // No other program may hold the master: closing it must hang the terminal up.
+      fcntl(master_, F_SETFD, FD_CLOEXEC);
+      fcntl(slave_, F_SETFD, FD_CLOEXEC);
+    }
+    return OpenPipe(launch_.in, in_read_, in_write_) &&
+           OpenPipe(launch_.out, out_read_, out_write_) &&
+           OpenPipe(launch_.err, err_read_, err_write_);
+  }
+  static bool OpenPipe(Stream stream, int& read_end, int& write_end) {
+    if (stream != Stream::kPipe) return true;
+    std::array<int, 2> fds{};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) return false;
+    read_end = fds[0];
+    write_end = fds[1];
+    return true;
+  }
+  void CloseChildEnds() {
+    for (int* fd : {&in_read_, &out_write_, &err_write_}) CloseFd(*fd);
+    for (const int fd : {out_read_, err_read_}) {
+      if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
+    }
+  }
+
+  std::vector<char*> Environment() {
+    environment_.clear();
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const std::string_view text = *entry;
+      if (!text.starts_with("LANG=") && !text.starts_with("LC_ALL="))
+        environment_.emplace_back(text);
+    }
+    environment_.emplace_back("LANG=C.UTF-8");
+    std::vector<char*> pointers;
+    for (std::string& entry : environment_) pointers.push_back(entry.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  // In the child: only async-signal-safe calls from here on.
+  int StreamFd(Stream stream, int pipe_end, bool output) const {
+    switch (stream) {
+      case Stream::kTerminal:
+        return slave_;
+      case Stream::kPipe:
+        return pipe_end;
+      case Stream::kClosed:
+        return -1;
+      case Stream::kFull:
+        return open("/dev/full", O_WRONLY);
+      case Stream::kReadOnlyNull:
+        return open("/dev/null", O_RDONLY);
+      case Stream::kFile:
+        return open(launch_.file.c_str(), (output ? O_WRONLY : O_RDONLY) | O_CREAT | O_TRUNC, 0600);
+    }
+    return -1;
+  }
+
+  [[noreturn]] void RunChild(const char* path, const std::vector<char*>& environment) const {
+    setsid();
+    if (launch_.terminal == Terminal::kControlling) ioctl(slave_, TIOCSCTTY, 0);
+    std::array<int, 3> targets = {StreamFd(launch_.in, in_read_, false),
+                                  StreamFd(launch_.out, out_write_, true),
+                                  StreamFd(launch_.err, err_write_, true)};
+    // Copies above 2 first, so that no dup2 below overwrites a target.
+    for (int& fd : targets) {
+      if (fd >= 0) fd = fcntl(fd, F_DUPFD, 3);
+    }
+    for (int fd = 0; fd < 3; ++fd) {
+      const int target = targets[static_cast<std::size_t>(fd)];
+      if (target >= 0) {
+        dup2(target, fd);
+      } else {
+        close(fd);
+      }
+    }
+    close_range(3, ~0U, 0);
+
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal_number = 1; signal_number < NSIG; ++signal_number)
+      signal(signal_number, SIG_DFL);
+    for (const int signal_number : launch_.ignored_signals) signal(signal_number, SIG_IGN);
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    for (const auto& [resource, value] : launch_.limits) {
+      const rlimit limit{value, value};
+      setrlimit(resource, &limit);
+    }
+    execve(path, std::array<char*, 2>{const_cast<char*>(path), nullptr}.data(), environment.data());
+    _exit(127);
+  }
+
+  Launch launch_;
+  VtScreen vt_;
+  int master_ = -1;
+  int slave_ = -1;
+  int in_read_ = -1;
+  int in_write_ = -1;
+  int out_read_ = -1;
+  int out_write_ = -1;
+  int err_read_ = -1;
+  int err_write_ = -1;
+  pid_t child_ = -1;
+  termios before_{};
+  std::optional<int> status_;
+  int signal_ = 0;
+  std::vector<std::string> environment_;
+  std::string output_;
+  std::string stdout_;
+  std::string stderr_;
+};
+
+// ThreadSanitizer's run-time may drop a signal from outside that reaches the
+// program while it runs its own code; tests that send signals are left to the
+// other builds there.
+inline constexpr bool kSignalsMayBeLost =
+#ifdef DIGIPAT_THREAD_SANITIZER
+    true;
+#else
+    false;
+#endif
+
+// A run with no terminal at all: standard input, output and error are pipes.
+struct HeadlessResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline HeadlessResult RunHeadless(const char* path, std::string_view input) {
+  ProgramSession session(path, Launch{.terminal = Terminal::kNone,
+                                      .in = Stream::kPipe,
+                                      .out = Stream::kPipe,
+                                      .err = Stream::kPipe});
+  session.Feed(input);
+  session.EndInput();
+  HeadlessResult result;
+  result.status = session.WaitForExit(std::chrono::seconds(60)).value_or(-1);
+  result.out = session.StdoutText();
+  result.err = session.StderrText();
+  return result;
+}
+
+// The lowest row that shows anything but blanks (0 for a blank screen).
+inline int LowestTextRow(const VtScreen& vt) {
+  for (int row = vt.Rows(); row >= 1; --row) {
+    if (vt.RowText(row) != std::string(static_cast<std::size_t>(vt.Columns()), ' ')) return row;
+  }
+  return 0;
+}
+
+inline bool RowStartsWith(const VtScreen& vt, int row, std::string_view text) {
+  return vt.RowText(row).starts_with(text);
+}
+
+inline std::optional<int> FindRow(const VtScreen& vt, std::string_view text) {
+  for (int row = 1; row <= vt.Rows(); ++row) {
+    if (vt.RowText(row).find(text) != std::string::npos) return row;
+  }
+  return std::nullopt;
+}
+
+}  // namespace digipat::testing
