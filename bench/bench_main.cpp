@@ -15,10 +15,8 @@ namespace {
 
 #if DIGIPAT_SOFT_EXTENDED
 constexpr std::string_view kExtendedName = "SoftExtended";
-constexpr std::string_view kOtherExtendedName = "HardExtended";
 #else
 constexpr std::string_view kExtendedName = "HardExtended";
-constexpr std::string_view kOtherExtendedName = "SoftExtended";
 #endif
 
 constexpr std::string_view kBareLoopNest = "BM_BareLoopNest";
@@ -68,33 +66,54 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   }
 
  private:
-  // The child processes report their own CPU time as manual time.
+  // The child processes report their own CPU time as manual time. Only the
+  // runs of the learning core and of whole programs get a ratio; the micro
+  // timings of single operations are printed as they are.
   void Keep(const Run& run) {
+    const std::string& name = run.run_name.function_name;
+    const bool compared =
+        name.rfind(kBareLoopNest, 0) == 0 || name.rfind("BM_TrainNetwork", 0) == 0 ||
+        name.rfind("BM_WholeRun", 0) == 0 || name.find("Program") != std::string::npos;
+    if (!compared) return;
     const bool manual = run.run_name.time_type == kManualTime;
     const double adjusted = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
     Median median;
     median.label = Label(run.run_name.function_name);
     median.seconds = adjusted / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    for (const auto& [name, counter] : run.counters) median.counters[name] = counter.value;
+    for (const auto& [counter_name, counter] : run.counters) {
+      median.counters[counter_name] = counter.value;
+    }
     order_.push_back(run.run_name.function_name);
     medians_[run.run_name.function_name] = median;
     repetitions_ = run.repetitions;
   }
 
+  // The yardstick of a benchmark: the bare loop nest over the build's type; for
+  // the other type's bare loop nest that one too, and for the software
+  // program beside the hardware one the bare loop nest over SoftExtended.
+  std::string YardstickOf(const std::string& name) const {
+    if (name.rfind(kBareLoopNest, 0) != 0 && name.find("Soft") != std::string::npos &&
+        medians_.count(BareLoopNestName("SoftExtended")) != 0) {
+      return BareLoopNestName("SoftExtended");
+    }
+    return BareLoopNestName(kExtendedName);
+  }
+
   void PrintRatios(std::ostream& out) const {
     const auto yardstick = medians_.find(BareLoopNestName(kExtendedName));
     if (yardstick == medians_.end()) return;
-    const double base = yardstick->second.seconds;
     out << "\nMedian CPU times of " << repetitions_
         << " interleaved repetitions (the whole programs: the child's), as ratios to the "
-        << yardstick->second.label << " (" << Format("%.1f", base * 1e3) << " ms):\n";
+        << yardstick->second.label << " (" << Format("%.1f", yardstick->second.seconds * 1e3)
+        << " ms):\n";
     for (const std::string& name : order_) {
       if (name == yardstick->first) continue;
       const Median& median = medians_.at(name);
-      const std::string against =
-          name == BareLoopNestName(kOtherExtendedName) ? BareLoopNestName(kExtendedName) : "";
-      out << "  " << median.label << " / " << (against.empty() ? "bare loop nest" : Label(against))
-          << " = " << Format("%.2f", median.seconds / base);
+      const std::string against = YardstickOf(name);
+      const double base = medians_.at(against).seconds;
+      out << "  " << median.label << " / "
+          << (against == yardstick->first ? "bare loop nest" : Label(against)) << " = "
+          << Format("%.2f", median.seconds / base);
       for (const auto& [counter, value] : median.counters) {
         out << "  (" << counter << " " << Format("%.0f", value) << ")";
       }

@@ -72,29 +72,44 @@ void BM_WholeRunRedirected(benchmark::State& bench) {
 BENCHMARK(BM_WholeRunRedirected)->Unit(benchmark::kMillisecond);
 
 #if defined(DIGIPAT_PROGRAM)
-// The built program as its own process, timed by the child's CPU time.
+// A built program as its own process, timed by the child's CPU time.
 void ReportProcessRun(benchmark::State& bench, const bench::ProcessRun& run) {
   if (run.status != 0) bench.SkipWithError(("exit status " + std::to_string(run.status)).c_str());
   bench.SetIterationTime(run.cpu_seconds);
 }
 
 // printf '0\n' | digipat > /dev/null, with no terminal at all.
-void BM_ProgramRedirected(benchmark::State& bench) {
-  for (auto _ : bench) ReportProcessRun(bench, bench::RunRedirected(DIGIPAT_PROGRAM, "0\n"));
+void TimeRedirected(benchmark::State& bench, const char* program) {
+  for (auto _ : bench) ReportProcessRun(bench, bench::RunRedirected(program, "0\n"));
 }
-BENCHMARK(BM_ProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 
 // A whole run on an 80 x 25 pseudo-terminal, with the bytes it writes there.
-void BM_ProgramOnTerminal(benchmark::State& bench) {
+void TimeOnTerminal(benchmark::State& bench, const char* program) {
   std::size_t bytes = 0;
   for (auto _ : bench) {
-    const bench::ProcessRun run = bench::RunOnTerminal(DIGIPAT_PROGRAM, "0\r", 25, 80);
+    const bench::ProcessRun run = bench::RunOnTerminal(program, "0\r", 25, 80);
     bytes = run.terminal_bytes;
     ReportProcessRun(bench, run);
   }
   bench.counters["terminal_bytes"] = static_cast<double>(bytes);
 }
+
+void BM_ProgramRedirected(benchmark::State& bench) { TimeRedirected(bench, DIGIPAT_PROGRAM); }
+void BM_ProgramOnTerminal(benchmark::State& bench) { TimeOnTerminal(bench, DIGIPAT_PROGRAM); }
+BENCHMARK(BM_ProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 BENCHMARK(BM_ProgramOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+#endif
+
+#if defined(DIGIPAT_SOFT_PROGRAM)
+// The same with the software extended type, beside the hardware program.
+void BM_SoftProgramRedirected(benchmark::State& bench) {
+  TimeRedirected(bench, DIGIPAT_SOFT_PROGRAM);
+}
+void BM_SoftProgramOnTerminal(benchmark::State& bench) {
+  TimeOnTerminal(bench, DIGIPAT_SOFT_PROGRAM);
+}
+BENCHMARK(BM_SoftProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SoftProgramOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 #endif
 
 }  // namespace
