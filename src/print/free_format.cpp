@@ -46,40 +46,13 @@ void AppendExponentForm(FreeFormatText& out, const DecimalDigits& r, char letter
   out.Append(static_cast<char>('0' + magnitude % 10));
 }
 
-constexpr std::array<double, 2> kWholeLimits = {1e7, 1e16};  // 10^precision
-constexpr double kTwoTo32 = 4294967296.0;
-
-// A whole number of at most `precision` digits shows as its own digits, as
-// the general way would give it after all: 120 gives " 120".
-bool AppendWholeNumber(FreeFormatText& out, double value, double limit) {
-  const double magnitude = std::fabs(value);
-  if (!(magnitude < limit) || magnitude != std::floor(magnitude)) return false;
-  out.Append(value < 0 ? '-' : ' ');
-  std::array<char, kMaxDecimalDigits> reversed;
-  std::size_t n = 0;
-  // A Single's whole numbers take the cheaper 32-bit divisions.
-  const auto take_digits = [&](auto whole) {
-    do {
-      reversed[n++] = static_cast<char>('0' + whole % 10);
-      whole /= 10;
-    } while (whole != 0);
-  };
-  if (magnitude < kTwoTo32) {
-    take_digits(static_cast<std::uint32_t>(magnitude));
-  } else {
-    take_digits(static_cast<std::uint64_t>(magnitude));
-  }
-  while (n > 0) out.Append(reversed[--n]);
-  return true;
-}
-
 }  // namespace
 
 FreeFormatText FormatFree(double value, ValueKind kind) {
   const bool is_double = kind == ValueKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
   FreeFormatText out;
-  if (AppendWholeNumber(out, value, kWholeLimits[is_double ? 1 : 0])) return out;
+  if (AppendWholeNumberText(out, value, kind)) return out;
   const DecimalDigits r = RoundDigits(
       is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);
   out.Append(r.sign);
