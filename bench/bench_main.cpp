@@ -93,7 +93,7 @@ class RatioReporter final : public benchmark::ConsoleReporter {
   // program beside the hardware one the bare loop nest over SoftExtended.
   std::string YardstickOf(const std::string& name) const {
     if (name.rfind(kBareLoopNest, 0) != 0 && name.find("Soft") != std::string::npos &&
-        medians_.count(BareLoopNestName("SoftExtended")) != 0) {
+        medians_.contains(BareLoopNestName("SoftExtended"))) {
       return BareLoopNestName("SoftExtended");
     }
     return BareLoopNestName(kExtendedName);
