@@ -43,9 +43,11 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
 
 // The steps of one presentation of glyph c. The state, the line hook and the
 // glyph are passed in, and the loops' bodies take them by reference, so that
-// they stay in registers from line to line.
+// they stay in registers from line to line. Each step stays a function of its
+// own: the compiler then places the registers for one loop nest at a time,
+// which keeps the software extended type's arithmetic out of memory.
 
-void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
+[[gnu::noinline]] void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
   CountingLoop<kHiddenCount>(line, s.J, 1100, 1400, [&](auto j) {
     line(1125);
     // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
@@ -66,7 +68,8 @@ void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
   s.HiddenOut(Single{21}) = StoreSingle(1);
 }
 
-void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display, Glyph c) {
+[[gnu::noinline]] void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display,
+                                   Glyph c) {
   CountingLoop<kOutputCount>(line, s.J, 1500, 1800, [&](auto j) {
     line(1525);
     Single sum = s.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
@@ -92,7 +95,7 @@ void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display, Glyph 
   });
 }
 
-void ChangeOutputWeights(TrainerState& s, LineStart line) {
+[[gnu::noinline]] void ChangeOutputWeights(TrainerState& s, LineStart line) {
   CountingLoop<kHiddenCount>(line, s.I, 2110, 3000, [&](auto i) {
     line(2550);
     Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
@@ -113,7 +116,7 @@ void ChangeOutputWeights(TrainerState& s, LineStart line) {
   });
 }
 
-void ChangeInputWeights(TrainerState& s, LineStart line, Glyph c) {
+[[gnu::noinline]] void ChangeInputWeights(TrainerState& s, LineStart line, Glyph c) {
   CountingLoop<kHiddenCount>(line, s.J, 3100, 3500, [&](auto j) {
     CountingLoop<kInputCount>(line, s.I, 3200, 3400, [&](auto i) {
       line(3300);
