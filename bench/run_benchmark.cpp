@@ -1,8 +1,11 @@
 #include <benchmark/benchmark.h>
 
+#include <string>
+
 #include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
+#include "program_process.hpp"
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
@@ -19,26 +22,27 @@ class NoWait final : public EventWaiter {
   void WaitForKeyEvent() override {}
 };
 
-// One presentation with the display on the in-memory console.
-void BM_PresentationWithDisplay(benchmark::State& bench) {
-  MemoryHost host;
-  KeyEvents events;
-  NoWait waiter;
-  Screen screen(host);
-  TextOutput output(screen, host, events, nullptr);
-  ProgressDisplay display(screen, output);
-  LineHook hook(events, waiter);
-  TrainerState state;
-  RandomGenerator generator;
-  Trainer trainer(state, generator, hook);
-  trainer.FillWeights();
-  DataReader reader(TrainingData());
-  trainer.LoadTrainingSet(reader);
-  state.PassNumber = 1;
-  state.CharacterNumber = 1;
-  for (auto _ : bench) trainer.Presentation(display);
+// The 1000 passes with the display on the in-memory console.
+void BM_TrainNetworkWithDisplay(benchmark::State& bench) {
+  for (auto _ : bench) {
+    MemoryHost host;
+    KeyEvents events;
+    NoWait waiter;
+    Screen screen(host);
+    TextOutput output(screen, host, events, nullptr);
+    ProgressDisplay display(screen, output);
+    LineHook hook(events, waiter);
+    TrainerState state;
+    RandomGenerator generator;
+    Trainer trainer(state, generator, hook);
+    trainer.FillWeights();
+    DataReader reader(TrainingData());
+    trainer.LoadTrainingSet(reader);
+    trainer.TrainNetwork(display);
+    benchmark::DoNotOptimize(host.RowText(12));
+  }
 }
-BENCHMARK(BM_PresentationWithDisplay);
+BENCHMARK(BM_TrainNetworkWithDisplay)->Unit(benchmark::kMillisecond);
 
 // The whole program with seed 0 on the in-memory console.
 void BM_WholeRunOnMemoryConsole(benchmark::State& bench) {
@@ -66,6 +70,47 @@ void BM_WholeRunRedirected(benchmark::State& bench) {
   }
 }
 BENCHMARK(BM_WholeRunRedirected)->Unit(benchmark::kMillisecond);
+
+#if defined(DIGIPAT_PROGRAM)
+// A built program as its own process, timed by the child's CPU time.
+void ReportProcessRun(benchmark::State& bench, const bench::ProcessRun& run) {
+  if (run.status != 0) bench.SkipWithError(("exit status " + std::to_string(run.status)).c_str());
+  bench.SetIterationTime(run.cpu_seconds);
+}
+
+// printf '0\n' | digipat > /dev/null, with no terminal at all.
+void TimeRedirected(benchmark::State& bench, const char* program) {
+  for (auto _ : bench) ReportProcessRun(bench, bench::RunRedirected(program, "0\n"));
+}
+
+// A whole run on an 80 x 25 pseudo-terminal, with the bytes it writes there.
+void TimeOnTerminal(benchmark::State& bench, const char* program) {
+  std::size_t bytes = 0;
+  for (auto _ : bench) {
+    const bench::ProcessRun run = bench::RunOnTerminal(program, "0\r", 25, 80);
+    bytes = run.terminal_bytes;
+    ReportProcessRun(bench, run);
+  }
+  bench.counters["terminal_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_ProgramRedirected(benchmark::State& bench) { TimeRedirected(bench, DIGIPAT_PROGRAM); }
+void BM_ProgramOnTerminal(benchmark::State& bench) { TimeOnTerminal(bench, DIGIPAT_PROGRAM); }
+BENCHMARK(BM_ProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_ProgramOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+#endif
+
+#if defined(DIGIPAT_SOFT_PROGRAM)
+// The same with the software extended type, beside the hardware program.
+void BM_SoftProgramRedirected(benchmark::State& bench) {
+  TimeRedirected(bench, DIGIPAT_SOFT_PROGRAM);
+}
+void BM_SoftProgramOnTerminal(benchmark::State& bench) {
+  TimeOnTerminal(bench, DIGIPAT_SOFT_PROGRAM);
+}
+BENCHMARK(BM_SoftProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+BENCHMARK(BM_SoftProgramOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+#endif
 
 }  // namespace
 }  // namespace digipat

@@ -97,6 +97,7 @@ std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::s
       output.PutChar('?');
       output.PutChar(' ');
     }
+    output.FlushStdout();
     const std::string line = editor.ReadLine();
     output.EchoAcceptedLine(line);
     if (!flags.no_new_line) output.NewLine();

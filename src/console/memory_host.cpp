@@ -46,10 +46,15 @@ void MemoryHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
     std::copy_n(attributes_.begin() + static_cast<std::ptrdiff_t>(Index(row + 1, 1)), size_.columns,
                 attributes_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1)));
   }
-  BlankRect(bottom, 1, bottom, size_.columns, attribute);
+  BlankCells(bottom, 1, bottom, size_.columns, attribute);
 }
 
 void MemoryHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  ++blank_rects_;
+  BlankCells(top, left, bottom, right, attribute);
+}
+
+void MemoryHost::BlankCells(int top, int left, int bottom, int right, std::uint8_t attribute) {
   for (int row = top; row <= bottom; ++row) {
     for (int column = left; column <= right; ++column) SetCell(row, column, kBlank, attribute);
   }

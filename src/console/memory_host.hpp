@@ -74,6 +74,7 @@ class MemoryHost : public ConsoleHost {
   int DiscardCount() const { return discard_count_; }
   int CellWrites() const { return cell_writes_; }
   int RunWrites() const { return run_writes_; }
+  int BlankRects() const { return blank_rects_; }
   const std::vector<std::uint8_t>& StdoutBytes() const { return stdout_bytes_; }
   std::string StdoutText() const { return {stdout_bytes_.begin(), stdout_bytes_.end()}; }
   // From now on standard output takes nothing and reports `state`.
@@ -84,6 +85,8 @@ class MemoryHost : public ConsoleHost {
   void SetCell(int row, int column, std::uint8_t code, std::uint8_t attribute = kNormalAttribute);
 
  private:
+  void BlankCells(int top, int left, int bottom, int right, std::uint8_t attribute);
+
   struct ScriptEntry {
     Key key;
     bool discard_mark = false;
@@ -110,6 +113,7 @@ class MemoryHost : public ConsoleHost {
   int discard_count_ = 0;
   int cell_writes_ = 0;
   int run_writes_ = 0;
+  int blank_rects_ = 0;
 };
 
 }  // namespace digipat

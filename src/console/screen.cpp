@@ -35,6 +35,8 @@ constexpr std::uint8_t kCursorUp = 30;
 constexpr std::uint8_t kCursorDown = 31;
 constexpr std::uint8_t kFirstPrintable = 32;
 
+static_assert(kOfferedHeights.back() <= 64, "every row has a bit of Screen::drawn_rows_");
+
 bool OfferedHeight(int rows) {
   return std::find(kOfferedHeights.begin(), kOfferedHeights.end(), rows) != kOfferedHeights.end();
 }
@@ -65,9 +67,6 @@ Screen::Screen(ConsoleHost& host) : host_(host) {
   }
 }
 
-int Screen::ScreenWidth() const { return width_; }
-int Screen::ScreenHeight() const { return height_; }
-
 std::size_t Screen::Index(int row, int column) const {
   assert(row >= 1 && row <= height_ && column >= 1 && column <= width_);
   return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
@@ -81,7 +80,14 @@ void Screen::EnsureStarted() {
   if (scroll_at_start_) ScrollWindow();
 }
 
+std::uint64_t Screen::RowBits(int top, int bottom) {
+  const std::uint64_t up_to_bottom =
+      bottom >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bottom) - 1;
+  return up_to_bottom & ~((std::uint64_t{1} << (top - 1)) - 1);
+}
+
 void Screen::StoreCell(int row, int column, std::uint8_t code) {
+  MarkDrawn(row);
   const std::size_t index = Index(row, column);
   codes_[index] = code;
   attributes_[index] = kNormalAttribute;
@@ -89,10 +95,17 @@ void Screen::StoreCell(int row, int column, std::uint8_t code) {
 }
 
 void Screen::BlankRows(int top, int bottom) {
-  const auto first = static_cast<std::ptrdiff_t>(Index(top, 1));
-  const auto end = static_cast<std::ptrdiff_t>(Index(bottom, width_)) + 1;
-  std::fill(codes_.begin() + first, codes_.begin() + end, kBlank);
-  std::fill(attributes_.begin() + first, attributes_.begin() + end, kNormalAttribute);
+  const std::uint64_t rows = RowBits(top, bottom);
+  if ((drawn_rows_ & rows) == 0) return;
+  // Only the drawn rows need blanking here; the console gets the whole
+  // rectangle, as a terminal takes a clear of most of it for a finished display.
+  for (int row = top; row <= bottom; ++row) {
+    if ((drawn_rows_ & RowBits(row, row)) == 0) continue;
+    const auto first = static_cast<std::ptrdiff_t>(Index(row, 1));
+    std::fill_n(codes_.begin() + first, width_, kBlank);
+    std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
+  }
+  drawn_rows_ &= ~rows;
   host_.BlankRect(top, 1, bottom, width_, kNormalAttribute);
 }
 
@@ -119,6 +132,7 @@ void Screen::DrawKeyLine() {
       row[at] = static_cast<std::uint8_t>('0' + key);
     }
   }
+  MarkDrawn(height_);
   const auto first = static_cast<std::ptrdiff_t>(Index(height_, 1));
   std::copy_n(row.begin(), width_, codes_.begin() + first);
   std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
@@ -168,14 +182,14 @@ std::int16_t Screen::CursorRow() const {
   return static_cast<std::int16_t>(row);
 }
 
-int Screen::CursorColumn() const { return cursor_column_; }
-
 void Screen::MoveCursor(std::optional<std::int16_t> row, std::optional<std::int16_t> column,
                         std::optional<std::int16_t> visible, std::optional<std::int16_t> start_line,
                         std::optional<std::int16_t> stop_line) {
-  for (const auto& argument : {row, column, visible, start_line, stop_line}) {
-    CheckArgument(argument);
-  }
+  CheckArgument(row);
+  CheckArgument(column);
+  CheckArgument(visible);
+  CheckArgument(start_line);
+  CheckArgument(stop_line);
   if (visible && *visible > 1) RaiseRunError(kIllegalFunctionCall);
   if (start_line && *start_line > kMaxScanLine) RaiseRunError(kIllegalFunctionCall);
   if (stop_line && (*stop_line > kMaxScanLine || !start_line)) {
@@ -301,7 +315,14 @@ void Screen::ScrollWindow() {
             attributes_.begin());
   std::fill_n(codes_.begin() + window_end, width_, kBlank);
   std::fill_n(attributes_.begin() + window_end, width_, kNormalAttribute);
+  ScrollDrawnRows(bottom);
   host_.ScrollUp(1, bottom, kNormalAttribute);
+}
+
+// Rows 2 to `bottom` move up by one and `bottom` comes in blank.
+void Screen::ScrollDrawnRows(int bottom) {
+  const std::uint64_t rows = RowBits(1, bottom);
+  drawn_rows_ = (drawn_rows_ & ~rows) | ((drawn_rows_ & rows) >> 1);
 }
 
 void Screen::PutString(std::string_view text) {
@@ -319,6 +340,7 @@ void Screen::PutString(std::string_view text) {
   std::copy(text.begin(), text.end(), codes_.begin() + first);
   std::fill_n(attributes_.begin() + first, length, kNormalAttribute);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+  MarkDrawn(cursor_row_);
   host_.WriteRun(cursor_row_, cursor_column_, std::span<const std::uint8_t>(bytes, text.size()),
                  kNormalAttribute);
   cursor_column_ += length;
@@ -393,6 +415,7 @@ void Screen::TeletypeLineFeed() {
   const auto last = static_cast<std::ptrdiff_t>(Index(height_, 1));
   std::fill(codes_.begin() + last, codes_.end(), kBlank);
   std::fill(attributes_.begin() + last, attributes_.end(), kNormalAttribute);
+  ScrollDrawnRows(height_);
   host_.ScrollUp(1, height_, kNormalAttribute);
 }
 

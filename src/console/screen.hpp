@@ -17,8 +17,8 @@ class Screen {
  public:
   explicit Screen(ConsoleHost& host);
 
-  int ScreenWidth() const;
-  int ScreenHeight() const;
+  int ScreenWidth() const { return width_; }
+  int ScreenHeight() const { return height_; }
 
   // Blanks the TextWindow, redraws or blanks the bottom row, homes the cursor.
   void ClearScreen();
@@ -28,7 +28,7 @@ class Screen {
   // The cursor row; in the PendingWrap state the row the next character goes to.
   std::int16_t CursorRow() const;
   // 1 to ScreenWidth + 1 (the latter is the PendingWrap state).
-  int CursorColumn() const;
+  int CursorColumn() const { return cursor_column_; }
 
   // Checks its arguments in order and raises "Illegal function call" (nothing
   // moves) when one is refused. An absent row or column keeps the current one.
@@ -75,6 +75,9 @@ class Screen {
   void CursorRight();
   void CursorLeft();
   void BlankRows(int top, int bottom);
+  void MarkDrawn(int row) { drawn_rows_ |= RowBits(row, row); }
+  static std::uint64_t RowBits(int top, int bottom);
+  void ScrollDrawnRows(int bottom);
   void DrawBottomRow();
   void DrawKeyLine();
   void TeletypeLineFeed();
@@ -95,6 +98,10 @@ class Screen {
   CursorShape shape_ = CursorShape::kHidden;
   CursorShape outside_shape_ = CursorShape::kHidden;
   CursorShape option_shape_ = CursorShape::kUnderline;
+  // The rows that may hold anything but blanks, one bit each from row 1: a
+  // row that nothing has been drawn on since it was blanked needs no blanking,
+  // and the console is left alone. At start the console's rows are unknown.
+  std::uint64_t drawn_rows_ = ~std::uint64_t{0};
   std::vector<std::uint8_t> codes_;
   std::vector<std::uint8_t> attributes_;
 };

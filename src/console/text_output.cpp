@@ -1,7 +1,9 @@
 #include "console/text_output.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstring>
 
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
@@ -52,18 +54,27 @@ int ColumnAfter(int column, std::uint8_t code) {
   return column + 1;
 }
 
+bool IsLayoutCode(char c) {
+  const auto code = static_cast<std::uint8_t>(c);
+  return code >= kTab && code <= kCarriageReturn;
+}
+
 }  // namespace
 
 TextOutput::TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
                        PrinterDevice* printer)
-    : screen_(screen), host_(host), events_(events), printer_(printer) {}
+    : screen_(screen),
+      host_(host),
+      events_(events),
+      printer_(printer),
+      stdout_is_console_(host.StdoutIsConsole()) {}
 
 void TextOutput::PutChar(std::uint8_t code) {
   PutString(std::string_view(reinterpret_cast<const char*>(&code), 1));
 }
 
 void TextOutput::PutString(std::string_view text) {
-  if (!host_.StdoutIsConsole()) {
+  if (!stdout_is_console_) {
     WriteToStdout(text);
     return;
   }
@@ -74,26 +85,64 @@ void TextOutput::PutString(std::string_view text) {
 void TextOutput::NewLine() { PutChar(kCarriageReturn); }
 
 int TextOutput::CursorColumn() const {
-  return host_.StdoutIsConsole() ? screen_.CursorColumn() : stream_column_;
+  return stdout_is_console_ ? screen_.CursorColumn() : stream_column_;
 }
 
 int TextOutput::ScreenWidth() const { return screen_.ScreenWidth(); }
 
 void TextOutput::EchoAcceptedLine(std::string_view line) {
-  const bool redirected = !host_.StdoutIsConsole();
-  if (redirected) WriteToStdout(line);
+  const bool redirected = !stdout_is_console_;
+  if (redirected) {
+    WriteToStdout(line);
+    FlushStdout();
+  }
   // With the screen not echoed, the printer would get no line end otherwise.
   if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
 }
 
+// Text without codes 9 to 13 (nearly every item) moves the column by its
+// length and is copied as it is; each line end becomes the pair 13, 10 and
+// hands the line on.
 void TextOutput::WriteToStdout(std::string_view text) {
-  ByteBuffer buffer([this](std::span<const std::uint8_t> bytes) { host_.WriteStdout(bytes); });
+  const std::size_t length = stdout_length_;
+  if (text.size() <= stdout_line_.size() - length) {
+    std::size_t copied = 0;
+    while (copied < text.size() && !IsLayoutCode(text[copied])) {
+      stdout_line_[length + copied] = static_cast<std::uint8_t>(text[copied]);
+      ++copied;
+    }
+    if (copied == text.size()) {
+      stdout_length_ = length + copied;
+      stream_column_ += static_cast<int>(copied);
+      return;
+    }
+  }
   for (char c : text) {
     const auto code = static_cast<std::uint8_t>(c);
-    buffer.Put(code, code == kCarriageReturn || code == kLineFeed);
     stream_column_ = ColumnAfter(stream_column_, code);
+    if (code != kCarriageReturn && code != kLineFeed) {
+      BufferStdout(std::string_view(&c, 1));
+      continue;
+    }
+    BufferStdout("\r\n");
+    FlushStdout();
   }
-  buffer.Flush();
+}
+
+void TextOutput::BufferStdout(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (stdout_length_ == stdout_line_.size()) FlushStdout();
+    const std::size_t count = std::min(bytes.size(), stdout_line_.size() - stdout_length_);
+    std::memcpy(stdout_line_.data() + stdout_length_, bytes.data(), count);
+    stdout_length_ += count;
+    bytes.remove_prefix(count);
+  }
+}
+
+void TextOutput::FlushStdout() {
+  if (stdout_length_ == 0) return;
+  host_.WriteStdout(std::span<const std::uint8_t>(stdout_line_.data(), stdout_length_));
+  stdout_length_ = 0;
 }
 
 void TextOutput::WriteToPrinter(std::string_view text, bool end_line) {

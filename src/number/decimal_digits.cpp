@@ -84,11 +84,15 @@ __extension__ using Uint128 = unsigned __int128;
 constexpr std::uint64_t kTenTo15 = kTenTo16 / 10;
 constexpr int kMaxFastPower = 22;  // 2^53 x 10^22 < 2^127
 
-constexpr Uint128 PowerOfTen(int power) {
-  Uint128 result = 1;
-  for (int i = 0; i < power; ++i) result *= 10;
-  return result;
-}
+constexpr auto kPowersOfTen = [] {
+  std::array<Uint128, kMaxFastPower + 1> powers{};
+  Uint128 power = 1;
+  for (Uint128& entry : powers) {
+    entry = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // floor(y x 10^16 + 922 x 2^-64 x 10^16) for y = mantissa x 2^exponent x
 // 10^-k, in 128-bit integers, when 10^-k needs no more than 22 places and the
@@ -101,7 +105,7 @@ std::optional<std::uint64_t> FastScaledDigits(std::uint64_t mantissa, int expone
   for (int attempt = 0; attempt < 3; ++attempt) {
     const int power = kMaxDecimalDigits - k;
     if (power < 0 || power > kMaxFastPower) return std::nullopt;
-    const Uint128 scaled = Uint128{mantissa} * PowerOfTen(power);
+    const Uint128 scaled = Uint128{mantissa} * kPowersOfTen[static_cast<std::size_t>(power)];
     const Uint128 whole = scaled >> shift;
     if (whole >= kTenTo16) {
       ++k;
@@ -143,15 +147,75 @@ std::uint64_t ExactScaledDigits(std::uint64_t mantissa, int exponent, int& k) {
   return Quotient(dividend, divisor);
 }
 
-DecimalDigits FiniteDigits(double magnitude, bool negative) {
+constexpr int kMantissaBits = 53;
+
+// magnitude = mantissa x 2^exponent with a 53-bit mantissa, and an estimate of
+// k with 10^(k-1) <= magnitude < 10^k that may be one off either way.
+struct BinaryForm {
+  std::uint64_t mantissa = 0;
   int exponent = 0;
-  const double fraction = std::frexp(magnitude, &exponent);  // magnitude = fraction x 2^exponent
-  constexpr int kMantissaBits = 53;
-  auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
-  exponent -= kMantissaBits;
+  int k_estimate = 0;
+};
+
+BinaryForm BinaryFormOf(double magnitude) {
+  constexpr int kFractionBits = kMantissaBits - 1;
+  constexpr int kBias = 1023 + kFractionBits;
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto biased = static_cast<int>(bits >> kFractionBits);
+  BinaryForm form;
+  if (biased == 0) {  // subnormal: normalised the slow way
+    int exponent = 0;
+    const double fraction = std::frexp(magnitude, &exponent);
+    form.mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, kMantissaBits));
+    form.exponent = exponent - kMantissaBits;
+    form.k_estimate = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+    return form;
+  }
+  form.mantissa =
+      (bits & ((std::uint64_t{1} << kFractionBits) - 1)) | (std::uint64_t{1} << kFractionBits);
+  form.exponent = biased - kBias;
+  // 2^(exponent + 52) <= magnitude: 78913 / 2^18 lies just below log10(2).
+  constexpr int kLog10Of2Times2To18 = 78913;
+  constexpr int kScaleShift = 18;
+  form.k_estimate = ((form.exponent + kFractionBits) * kLog10Of2Times2To18 >> kScaleShift) + 1;
+  return form;
+}
+
+constexpr std::uint32_t kTenTo8 = 100'000'000;
+constexpr int kDigitsPerHalf = 8;
+
+// "00" to "99": two digits for one division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t n = 0; n < 100; ++n) {
+    pairs[2 * n] = static_cast<char>('0' + n / 10);
+    pairs[2 * n + 1] = static_cast<char>('0' + n % 10);
+  }
+  return pairs;
+}();
+
+// The 16 digits of q < 10^16, the first one first, zeros included.
+void WriteSixteenDigits(std::uint64_t q, std::array<char, kMaxDecimalDigits>& digits) {
+  std::array<std::uint32_t, 2> halves = {static_cast<std::uint32_t>(q / kTenTo8),
+                                         static_cast<std::uint32_t>(q % kTenTo8)};
+  for (std::size_t half = 0; half < halves.size(); ++half) {
+    std::uint32_t value = halves[half];
+    for (std::size_t end = (half + 1) * kDigitsPerHalf; end > half * kDigitsPerHalf; end -= 2) {
+      const std::size_t pair = std::size_t{2} * (value % 100);
+      value /= 100;
+      digits[end - 2] = kDigitPairs[pair];
+      digits[end - 1] = kDigitPairs[pair + 1];
+    }
+  }
+}
+
+DecimalDigits FiniteDigits(double magnitude, bool negative) {
+  const BinaryForm form = BinaryFormOf(magnitude);
+  const std::uint64_t mantissa = form.mantissa;
+  const int exponent = form.exponent;
 
   // 10^(k-1) <= magnitude < 10^k, estimated and then settled exactly.
-  int k = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+  int k = form.k_estimate;
   const int estimate = k;
   std::optional<std::uint64_t> fast = FastScaledDigits(mantissa, exponent, k);
   if (!fast) k = estimate;
@@ -163,10 +227,7 @@ DecimalDigits FiniteDigits(double magnitude, bool negative) {
 
   DecimalDigits record;
   record.sign = negative ? '-' : ' ';
-  for (int i = kMaxDecimalDigits - 1; i >= 0; --i) {
-    record.digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + q % 10);
-    q /= 10;
-  }
+  WriteSixteenDigits(q, record.digits);
   record.length = kMaxDecimalDigits;
   while (record.length > 1 && record.digits[static_cast<std::size_t>(record.length - 1)] == '0') {
     --record.length;

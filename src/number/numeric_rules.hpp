@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -21,9 +22,11 @@ static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 // small for a normal Single becomes a subnormal or 0 without error.
 inline Single StoreSingle(Extended value) {
   // A finite value beyond the range rounds to an infinity; an infinity or a
-  // NaN stays one.
+  // NaN stays one. Either has every exponent bit set, which an integer test
+  // of the rounded bits finds more cheaply than a floating-point comparison.
+  constexpr std::uint32_t kExponentBits = 0x7F800000;
   const auto stored = static_cast<Single>(value);
-  if (!std::isfinite(stored)) [[unlikely]] {
+  if ((std::bit_cast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
   return stored;
@@ -54,6 +57,15 @@ inline int Subscript(Single value, int upper_bound) {
 // y = x * log2(e), y >= 32767.5 raises "Overflow", y <= -32767.5 gives 0, and a
 // result beyond the extended range is plus infinity without error.
 Extended ExpExtended(Extended x);
+
+// Whether a Single lies below 2^13 in magnitude: the exponential of its value,
+// or of the value negated, is then far inside every limit of ExpExtended, and
+// the integer test of its exponent bits costs less than the limits' tests.
+inline bool FarFromExpLimits(Single value) {
+  constexpr std::uint32_t kExponentBits = 0x7F800000;
+  constexpr std::uint32_t kTwoTo13 = (127U + 13U) << 23;
+  return (std::bit_cast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
+}
 
 // The integer step: a - b on signed 16-bit integers, "Overflow" outside 16 bits.
 std::int16_t SubtractInt16(std::int16_t a, std::int16_t b);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -19,7 +20,9 @@ class FixedText {
     if (length_ < kCapacity) chars_[length_++] = c;
   }
   void Append(std::string_view text) {
-    for (char c : text) Append(c);
+    const std::size_t count = std::min(text.size(), kCapacity - length_);
+    for (std::size_t i = 0; i < count; ++i) chars_[length_ + i] = text[i];
+    length_ += count;
   }
   void Append(std::size_t count, char c) {
     for (std::size_t i = 0; i < count; ++i) Append(c);
@@ -32,7 +35,9 @@ class FixedText {
   operator std::string_view() const { return view(); }  // NOLINT: reads like text
 
  private:
-  std::array<char, kCapacity> chars_{};
+  // Only the first length_ characters are ever read, so the rest is left
+  // unset: a formatted number costs no clearing of its whole capacity.
+  std::array<char, kCapacity> chars_;
   std::size_t length_ = 0;
 };
 

@@ -130,10 +130,6 @@ void AppendExponentForm(FieldText& out, const DecimalDigits& unrounded, ValueKin
   if (field.trailingSign) out.Append(layout.sign);
 }
 
-void WriteText(std::string_view text, CharacterSink& out) {
-  for (char c : text) out.PutChar(static_cast<std::uint8_t>(c));
-}
-
 }  // namespace
 
 FieldText FormatField(double value, ValueKind kind, NumericField field) {
@@ -173,12 +169,12 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     const double number = value.kind == ValueKind::kSingle   ? double{value.single}
                           : value.kind == ValueKind::kDouble ? value.dbl
                                                              : static_cast<double>(value.integer);
-    WriteText(FormatField(number, value.kind, pending_field_.numeric), out);
+    out.PutString(FormatField(number, value.kind, pending_field_.numeric));
   } else if (pending_field_.string.wholeString) {
-    WriteText(value.text, out);
+    out.PutString(value.text);
   } else {
     const auto width = static_cast<std::size_t>(pending_field_.string.width);
-    WriteText(value.text.substr(0, width), out);
+    out.PutString(value.text.substr(0, width));
     for (std::size_t i = value.text.size(); i < width; ++i) out.PutChar(' ');
   }
   pending_field_ = PendingField{};

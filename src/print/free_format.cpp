@@ -1,5 +1,8 @@
 #include "print/free_format.hpp"
 
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace digipat {
@@ -48,9 +51,10 @@ void AppendExponentForm(FreeFormatText& out, const DecimalDigits& r, char letter
 FreeFormatText FormatFree(double value, ValueKind kind) {
   const bool is_double = kind == ValueKind::kDouble;
   const int precision = is_double ? kDoublePrecision : kSinglePrecision;
+  FreeFormatText out;
+  if (AppendWholeNumberText(out, value, kind)) return out;
   const DecimalDigits r = RoundDigits(
       is_double ? ToDecimalDigits(value) : ToDecimalDigits(static_cast<float>(value)), precision);
-  FreeFormatText out;
   out.Append(r.sign);
   if (std::abs(r.lastPower) > precision || r.IntegerDigits() > precision) {
     AppendExponentForm(out, r, is_double ? 'D' : 'E');

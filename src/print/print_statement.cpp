@@ -8,11 +8,13 @@ NumberItemText FreeItemText(const PrintValue& value) {
   NumberItemText text;
   switch (value.kind) {
     case ValueKind::kSingle:
-      text.Append(FormatFree(double{value.single}, ValueKind::kSingle).view());
+    case ValueKind::kDouble: {
+      const double number = value.kind == ValueKind::kSingle ? double{value.single} : value.dbl;
+      if (!AppendWholeNumberText(text, number, value.kind)) {
+        text.Append(FormatFree(number, value.kind).view());
+      }
       break;
-    case ValueKind::kDouble:
-      text.Append(FormatFree(value.dbl, ValueKind::kDouble).view());
-      break;
+    }
     default: {
       const DecimalDigits d = IntegerDigits(value.integer);
       text.Append(d.sign);
@@ -53,7 +55,7 @@ void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator
 void PrintStatement::WriteFitting(std::string_view text) {
   if (text.empty()) return;
   const int used = target_.CursorColumn() - 1;
-  const int left = target_.ScreenWidth() - used;
+  const int left = width_ - used;
   const bool fits =
       text.size() <= kMaxFittingItemLength && text.size() <= static_cast<std::size_t>(left);
   if (fits) {
@@ -68,10 +70,12 @@ void PrintStatement::WriteFitting(std::string_view text) {
 // next zone and a full one after it, the line ends instead.
 void PrintStatement::MoveToNextZone() {
   const int used = target_.CursorColumn() - 1;
-  const int left = target_.ScreenWidth() - used;
+  const int left = width_ - used;
   const int blanks = kPrintZoneWidth - used % kPrintZoneWidth;
   if (left >= blanks + kPrintZoneWidth) {
-    for (int i = 0; i < blanks; ++i) target_.PutChar(' ');
+    static constexpr std::string_view kZoneOfBlanks = "              ";
+    static_assert(kZoneOfBlanks.size() == kPrintZoneWidth);
+    target_.PutString(kZoneOfBlanks.substr(0, static_cast<std::size_t>(blanks)));
   } else if (used != 0) {
     target_.NewLine();
   }

@@ -28,7 +28,8 @@ NumberItemText FreeItemText(const PrintValue& value);
 // EndPrintStatement.
 class PrintStatement {
  public:
-  explicit PrintStatement(PrintTarget& target) : target_(target) {}
+  // The target's width is taken once: a screen keeps its width for the run.
+  explicit PrintStatement(PrintTarget& target) : target_(target), width_(target.ScreenWidth()) {}
 
   // Writes the item (in free format with the fit test, or through the next
   // pattern field in formatted mode) and carries out its separator. In
@@ -48,6 +49,7 @@ class PrintStatement {
   void MoveToNextZone();
 
   PrintTarget& target_;
+  int width_;
   bool formatted_ = false;
   FieldPattern pattern_;
 };

@@ -7,4 +7,19 @@ void LineHook::Attend(std::uint16_t line) {
   if (trace_ != nullptr) trace_->TraceLine(line);
 }
 
+namespace {
+
+// A pause key that nothing ever takes.
+struct PendingEvents {
+  PendingEvents() { events.PostPauseKey(); }
+  KeyEvents events;
+};
+
+}  // namespace
+
+const KeyEvents& LineStart::AlwaysPending() {
+  static const PendingEvents kPending;
+  return kPending.events;
+}
+
 }  // namespace digipat

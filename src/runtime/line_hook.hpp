@@ -27,18 +27,45 @@ class LineHook {
   }
 
   // The line whose hook ran last; 0 before the first line.
-  std::uint16_t CurrentLine() const { return current_line_; }
+  std::uint16_t CurrentLine() const { return static_cast<std::uint16_t>(current_line_); }
 
   // Tracing is off unless a sink is set (nothing in the program sets one).
   void SetTrace(LineTraceSink* sink) { trace_ = sink; }
 
  private:
+  friend class LineStart;
+
   void Attend(std::uint16_t line);
 
   KeyEvents& events_;
   EventWaiter& waiter_;
   LineTraceSink* trace_ = nullptr;
-  std::uint16_t current_line_ = 0;
+  // Held in a full word, which one instruction stores with the line's number.
+  std::uint32_t current_line_ = 0;
+};
+
+// The line hook as a loop nest holds it: a value whose parts stay in
+// registers, where the hook's own members would be read again after every
+// test of the flags. While tracing (as the hook stands when the start is
+// made) it watches a set of events that always has one pending, so that every
+// line attends and the common case keeps its single test.
+class LineStart {
+ public:
+  explicit LineStart(LineHook& hook)
+      : hook_(&hook), watched_(hook.trace_ != nullptr ? &AlwaysPending() : &hook.events_) {}
+
+  void operator()(std::uint16_t line) const {
+    hook_->current_line_ = line;
+    if (watched_->Attention()) [[unlikely]] {
+      hook_->Attend(line);
+    }
+  }
+
+ private:
+  static const KeyEvents& AlwaysPending();
+
+  LineHook* hook_;
+  const KeyEvents* watched_;
 };
 
 }  // namespace digipat

@@ -106,6 +106,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   } catch (const std::bad_alloc&) {
     termination_reason = kOutOfMemory;
   }
+  run->output.FlushStdout();
   if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);

@@ -7,80 +7,189 @@
 namespace digipat {
 namespace {
 
+using Glyph = CounterValue<kGlyphCount>;
+
 // The starting weight r * 2.5 - 1.25 of a fresh draw r.
 Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
 
 // 1 / (exp(sum * -1) + 1): the logistic output of a net input.
-Extended Logistic(Single sum) { return Extended{1} / (ExpExtended(Extended{sum} * -1) + 1); }
+Extended Logistic(Single sum) {
+  const Extended x = Extended{sum} * -1;
+  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpExtended(x);
+  return Extended{1} / (e + 1);
+}
 
 // (1 - out) * out * factor, the first product formed first.
 Extended ErrorTerm(Single out, Extended factor) {
   return (1 - Extended{out}) * Extended{out} * factor;
 }
 
-}  // namespace
-
-// A counting loop from 1 to `last`: the opening line runs once, the closing
-// line after every run of the body; the counter ends at last + 1.
-template <typename Body>
-void Trainer::CountingLoop(Single& counter, std::uint16_t open_line, int last,
-                           std::uint16_t close_line, Body body) {
-  hook_(open_line);
-  counter = StoreSingle(1);
-  if (Extended{counter} > last) return;
-  do {
-    body();
-    hook_(close_line);
-    counter = NextCount(counter);
-  } while (Extended{counter} <= last);
+// A counting loop from 1 to kLast: the opening line runs once, the closing
+// line after every run of the body; the counter ends at kLast + 1. No body of
+// the trainer assigns its own loop's counter, so the counter holds the whole
+// numbers 1, 2, ... in turn: they are stored for every reader of the variable
+// and handed to the body as a CounterValue, which needs no subscript check.
+template <int kLast, typename Body>
+void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
+                  std::uint16_t close_line, Body body) {
+  line(open_line);
+  counter = 1;
+  for (int value = 1; value <= kLast; ++value) {
+    body(CounterValue<kLast>(value));
+    line(close_line);
+    counter = static_cast<Single>(value + 1);
+  }
 }
 
-void Trainer::FillWeights() {
-  CountingLoop(s_.I, 400, kInputCount, 440, [this] {
-    CountingLoop(s_.J, 410, kHiddenCount, 430, [this] {
-      hook_(420);
-      const Extended value = StartWeight(generator_.NextRandom());
-      s_.InputWeights(s_.I, s_.J) = StoreSingle(value);
+// The steps of one presentation of glyph c. The state, the line hook and the
+// glyph are passed in, and the loops' bodies take them by reference, so that
+// they stay in registers from line to line. Each step stays a function of its
+// own: the compiler then places the registers for one loop nest at a time,
+// which keeps the software extended type's arithmetic out of memory.
+
+[[gnu::noinline]] void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
+  CountingLoop<kHiddenCount>(line, s.J, 1100, 1400, [&](auto j) {
+    line(1125);
+    // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
+    // same value, without the trip through memory that the hook would force.
+    Single sum = s.HiddenSum(j) = StoreSingle(0);
+    CountingLoop<kInputCount>(line, s.M, 1150, 1300, [&](auto m) {
+      line(1200);
+      const Extended pixel = s.Patterns(c, m);
+      const Extended weight = s.InputWeights(m, j);
+      const Extended value = pixel * weight + sum;
+      s.HiddenSum(j) = sum = StoreSingle(value);
+    });
+    line(1350);
+    const Extended value = Logistic(s.HiddenSum(j));
+    s.HiddenOut(j) = StoreSingle(value);
+  });
+  line(1450);
+  s.HiddenOut(Single{21}) = StoreSingle(1);
+}
+
+[[gnu::noinline]] void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display,
+                                   Glyph c) {
+  CountingLoop<kOutputCount>(line, s.J, 1500, 1800, [&](auto j) {
+    line(1525);
+    Single sum = s.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kHiddenCount>(line, s.M, 1550, 1700, [&](auto m) {
+      line(1600);
+      const Extended out = s.HiddenOut(m);
+      const Extended weight = s.OutputWeights(m, j);
+      const Extended value = out * weight + sum;
+      s.OutputSum(j) = sum = StoreSingle(value);
+    });
+    line(1750);
+    const Extended value = Logistic(s.OutputSum(j));
+    s.OutputOut(j) = StoreSingle(value);
+    line(1775);
+    const Single out = s.OutputOut(j);
+    const Extended target = s.Targets(c, j);
+    const Extended delta = ErrorTerm(out, target - Extended{out});
+    s.OutputDelta(j) = StoreSingle(delta);
+    line(1780);
+    display.SaveCursorRow();
+    line(1785);
+    display.ShowNeuronLine(s);
+  });
+}
+
+[[gnu::noinline]] void ChangeOutputWeights(TrainerState& s, LineStart line) {
+  CountingLoop<kHiddenCount>(line, s.I, 2110, 3000, [&](auto i) {
+    line(2550);
+    Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
+    CountingLoop<kOutputCount>(line, s.J, 2600, 2850, [&](auto j) {
+      line(2700);
+      const Extended delta = s.OutputDelta(j);
+      const Extended weight = s.OutputWeights(i, j);
+      s.BackSum = back_sum = StoreSingle(delta * weight + back_sum);
+      line(2800);
+      const Extended term = s.OutputDelta(j);
+      const Extended out = s.HiddenOut(i);
+      const Extended old_weight = s.OutputWeights(i, j);
+      s.OutputWeights(i, j) = StoreSingle(term * out + old_weight);
+    });
+    line(2900);
+    const Extended value = ErrorTerm(s.HiddenOut(i), s.BackSum);
+    s.HiddenDelta(i) = StoreSingle(value);
+  });
+}
+
+[[gnu::noinline]] void ChangeInputWeights(TrainerState& s, LineStart line, Glyph c) {
+  CountingLoop<kHiddenCount>(line, s.J, 3100, 3500, [&](auto j) {
+    CountingLoop<kInputCount>(line, s.I, 3200, 3400, [&](auto i) {
+      line(3300);
+      const Extended delta = s.HiddenDelta(j);
+      const Extended pixel = s.Patterns(c, i);
+      const Extended weight = s.InputWeights(i, j);
+      s.InputWeights(i, j) = StoreSingle(delta * pixel + weight);
     });
   });
-  CountingLoop(s_.I, 500, kHiddenCount, 540, [this] {
-    CountingLoop(s_.J, 510, kOutputCount, 530, [this] {
-      hook_(520);
+}
+
+// Lines 1100 to 3500.
+void Presentation(TrainerState& s, LineStart line, DisplayPoints& display, Glyph c) {
+  HiddenLayer(s, line, c);
+  line(1480);
+  display.ClearForPresentation();
+  OutputLayer(s, line, display, c);
+  line(1850);
+  display.ShowPassLine(s);
+  ChangeOutputWeights(s, line);
+  ChangeInputWeights(s, line, c);
+}
+
+}  // namespace
+
+void Trainer::FillWeights() {
+  const LineStart line(hook_);
+  CountingLoop<kInputCount>(line, s_.I, 400, 440, [&](auto i) {
+    CountingLoop<kHiddenCount>(line, s_.J, 410, 430, [&](auto j) {
+      line(420);
       const Extended value = StartWeight(generator_.NextRandom());
-      s_.OutputWeights(s_.I, s_.J) = StoreSingle(value);
+      s_.InputWeights(i, j) = StoreSingle(value);
+    });
+  });
+  CountingLoop<kHiddenCount>(line, s_.I, 500, 540, [&](auto i) {
+    CountingLoop<kOutputCount>(line, s_.J, 510, 530, [&](auto j) {
+      line(520);
+      const Extended value = StartWeight(generator_.NextRandom());
+      s_.OutputWeights(i, j) = StoreSingle(value);
     });
   });
 }
 
 void Trainer::LoadTrainingSet(DataReader& reader) {
-  CountingLoop(s_.I, 700, kGlyphCount, 790, [this, &reader] { LoadGlyph(reader); });
+  const LineStart line(hook_);
+  CountingLoop<kGlyphCount>(line, s_.I, 700, 790, [&](auto) { LoadGlyph(line, reader); });
 }
 
-void Trainer::LoadGlyph(DataReader& reader) {
-  CountingLoop(s_.J, 750, kPixelCount, 775, [this, &reader] {
-    hook_(760);
+void Trainer::LoadGlyph(LineStart line, DataReader& reader) {
+  CountingLoop<kPixelCount>(line, s_.J, 750, 775, [&](auto) {
+    line(760);
     Single& pixel = s_.Patterns(s_.I, s_.J);  // the place is found before the read
     pixel = reader.ReadSingle();
   });
-  hook_(780);
+  line(780);
   std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   label = reader.ReadString();
-  CountingLoop(s_.J, 782, kOutputCount, 784, [this] {
-    hook_(783);
-    s_.Targets(s_.I, s_.J) = StoreSingle(0);
+  CountingLoop<kOutputCount>(line, s_.J, 782, 784, [&](auto j) {
+    line(783);
+    s_.Targets(s_.I, j) = StoreSingle(0);
   });
-  ApplyLabelRule();
-  hook_(788);
+  ApplyLabelRule(line);
+  line(788);
   s_.Patterns(s_.I, Single{21}) = StoreSingle(1);
 }
 
-void Trainer::ApplyLabelRule() {
-  hook_(785);
+void Trainer::ApplyLabelRule(LineStart line) {
+  line(785);
   const std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   if (label.empty()) RaiseRunError(kIllegalFunctionCall);
   const auto code = static_cast<std::int16_t>(static_cast<unsigned char>(label.front()));
   s_.LabelDigit = StoreSingle(SubtractInt16(code, 48));
-  hook_(786);
+  line(786);
   if (s_.LabelDigit == 0.0F) {
     s_.Targets(s_.I, Single{10}) = StoreSingle(1);
   } else {
@@ -89,100 +198,11 @@ void Trainer::ApplyLabelRule() {
 }
 
 void Trainer::TrainNetwork(DisplayPoints& display) {
-  CountingLoop(s_.PassNumber, 900, kPassCount, 3700, [this, &display] {
-    CountingLoop(s_.CharacterNumber, 1000, kGlyphCount, 3600,
-                 [this, &display] { Presentation(display); });
-  });
-}
-
-void Trainer::Presentation(DisplayPoints& display) {
-  HiddenLayer();
-  hook_(1480);
-  display.ClearForPresentation();
-  OutputLayer(display);
-  hook_(1850);
-  display.ShowPassLine(s_);
-  ChangeOutputWeights();
-  ChangeInputWeights();
-}
-
-void Trainer::HiddenLayer() {
-  CountingLoop(s_.J, 1100, kHiddenCount, 1400, [this] {
-    hook_(1125);
-    s_.HiddenSum(s_.J) = StoreSingle(0);
-    CountingLoop(s_.M, 1150, kInputCount, 1300, [this] {
-      hook_(1200);
-      const Extended pixel = s_.Patterns(s_.CharacterNumber, s_.M);
-      const Extended weight = s_.InputWeights(s_.M, s_.J);
-      const Extended sum = s_.HiddenSum(s_.J);
-      const Extended value = pixel * weight + sum;
-      s_.HiddenSum(s_.J) = StoreSingle(value);
-    });
-    hook_(1350);
-    const Extended value = Logistic(s_.HiddenSum(s_.J));
-    s_.HiddenOut(s_.J) = StoreSingle(value);
-  });
-  hook_(1450);
-  s_.HiddenOut(Single{21}) = StoreSingle(1);
-}
-
-void Trainer::OutputLayer(DisplayPoints& display) {
-  CountingLoop(s_.J, 1500, kOutputCount, 1800, [this, &display] {
-    hook_(1525);
-    s_.OutputSum(s_.J) = StoreSingle(0);
-    CountingLoop(s_.M, 1550, kHiddenCount, 1700, [this] {
-      hook_(1600);
-      const Extended out = s_.HiddenOut(s_.M);
-      const Extended weight = s_.OutputWeights(s_.M, s_.J);
-      const Extended sum = s_.OutputSum(s_.J);
-      const Extended value = out * weight + sum;
-      s_.OutputSum(s_.J) = StoreSingle(value);
-    });
-    hook_(1750);
-    const Extended value = Logistic(s_.OutputSum(s_.J));
-    s_.OutputOut(s_.J) = StoreSingle(value);
-    hook_(1775);
-    const Single out = s_.OutputOut(s_.J);
-    const Extended target = s_.Targets(s_.CharacterNumber, s_.J);
-    const Extended delta = ErrorTerm(out, target - Extended{out});
-    s_.OutputDelta(s_.J) = StoreSingle(delta);
-    hook_(1780);
-    display.SaveCursorRow();
-    hook_(1785);
-    display.ShowNeuronLine(s_);
-  });
-}
-
-void Trainer::ChangeOutputWeights() {
-  CountingLoop(s_.I, 2110, kHiddenCount, 3000, [this] {
-    hook_(2550);
-    s_.BackSum = StoreSingle(0);
-    CountingLoop(s_.J, 2600, kOutputCount, 2850, [this] {
-      hook_(2700);
-      const Extended delta = s_.OutputDelta(s_.J);
-      const Extended weight = s_.OutputWeights(s_.I, s_.J);
-      s_.BackSum = StoreSingle(delta * weight + Extended{s_.BackSum});
-      hook_(2800);
-      const Extended term = s_.OutputDelta(s_.J);
-      const Extended out = s_.HiddenOut(s_.I);
-      const Extended old_weight = s_.OutputWeights(s_.I, s_.J);
-      s_.OutputWeights(s_.I, s_.J) = StoreSingle(term * out + old_weight);
-    });
-    hook_(2900);
-    const Extended value = ErrorTerm(s_.HiddenOut(s_.I), s_.BackSum);
-    s_.HiddenDelta(s_.I) = StoreSingle(value);
-  });
-}
-
-void Trainer::ChangeInputWeights() {
-  CountingLoop(s_.J, 3100, kHiddenCount, 3500, [this] {
-    CountingLoop(s_.I, 3200, kInputCount, 3400, [this] {
-      hook_(3300);
-      const Extended delta = s_.HiddenDelta(s_.J);
-      const Extended pixel = s_.Patterns(s_.CharacterNumber, s_.I);
-      const Extended weight = s_.InputWeights(s_.I, s_.J);
-      s_.InputWeights(s_.I, s_.J) = StoreSingle(delta * pixel + weight);
-    });
+  const LineStart line(hook_);
+  TrainerState& s = s_;
+  CountingLoop<kPassCount>(line, s.PassNumber, 900, 3700, [&](auto) {
+    CountingLoop<kGlyphCount>(line, s.CharacterNumber, 1000, 3600,
+                              [&](Glyph c) { Presentation(s, line, display, c); });
   });
 }
 

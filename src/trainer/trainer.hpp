@@ -45,20 +45,10 @@ class Trainer {
   void LoadTrainingSet(DataReader& reader);
   // Lines 900 to 3700: 1000 passes over the ten glyphs.
   void TrainNetwork(DisplayPoints& display);
-  // One presentation of glyph CharacterNumber (lines 1100 to 3500).
-  void Presentation(DisplayPoints& display);
 
  private:
-  template <typename Body>
-  void CountingLoop(Single& counter, std::uint16_t open_line, int last, std::uint16_t close_line,
-                    Body body);
-
-  void LoadGlyph(DataReader& reader);
-  void ApplyLabelRule();
-  void HiddenLayer();
-  void OutputLayer(DisplayPoints& display);
-  void ChangeOutputWeights();
-  void ChangeInputWeights();
+  void LoadGlyph(LineStart line, DataReader& reader);
+  void ApplyLabelRule(LineStart line);
 
   TrainerState& s_;
   RandomGenerator& generator_;

@@ -7,24 +7,55 @@
 
 namespace digipat {
 
-// A Single array indexed from 0 to its upper bounds; every access converts
-// its Single subscripts and checks them against the bounds.
+// The value of a counting loop's counter while the body runs: a whole number
+// from 1 to kLast. A subscript made of it needs no conversion, and no check
+// once kLast is known to fit the dimension.
+template <int kLast>
+class CounterValue {
+ public:
+  static_assert(kLast >= 1);
+  constexpr explicit CounterValue(int value) : value_(value) {}
+  constexpr int Whole() const { return value_; }
+
+ private:
+  int value_;
+};
+
+// A subscript of a dimension 0..kUpper: a Single is converted and checked as
+// the rules say; a counter is in range by its loop's bounds.
+template <int kUpper>
+int SubscriptOf(Single value) {
+  return Subscript(value, kUpper);
+}
+template <int kUpper, int kLast>
+constexpr int SubscriptOf(CounterValue<kLast> counter) {
+  static_assert(kLast <= kUpper, "the loop runs beyond the dimension: subscript with the Single");
+  return counter.Whole();
+}
+
+// A Single array indexed from 0 to its upper bounds.
 template <int kUpper1, int kUpper2 = -1>
 class SingleArray {
  public:
   static constexpr bool kTwoDimensions = kUpper2 >= 0;
 
-  Single& operator()(Single i) requires(!kTwoDimensions) { return cells_[Subscript(i, kUpper1)]; }
-  Single& operator()(Single i, Single j) requires kTwoDimensions {
-    const int row = Subscript(i, kUpper1);
-    return cells_[row * (kUpper2 + 1) + Subscript(j, kUpper2)];
+  template <typename Index>
+  Single& operator()(Index i) requires(!kTwoDimensions) {
+    return cells_[SubscriptOf<kUpper1>(i)];
   }
-  Single operator()(Single i) const requires(!kTwoDimensions) {
-    return cells_[Subscript(i, kUpper1)];
+  template <typename Index1, typename Index2>
+  Single& operator()(Index1 i, Index2 j) requires kTwoDimensions {
+    const int row = SubscriptOf<kUpper1>(i);
+    return cells_[row * (kUpper2 + 1) + SubscriptOf<kUpper2>(j)];
   }
-  Single operator()(Single i, Single j) const requires kTwoDimensions {
-    const int row = Subscript(i, kUpper1);
-    return cells_[row * (kUpper2 + 1) + Subscript(j, kUpper2)];
+  template <typename Index>
+  Single operator()(Index i) const requires(!kTwoDimensions) {
+    return cells_[SubscriptOf<kUpper1>(i)];
+  }
+  template <typename Index1, typename Index2>
+  Single operator()(Index1 i, Index2 j) const requires kTwoDimensions {
+    const int row = SubscriptOf<kUpper1>(i);
+    return cells_[row * (kUpper2 + 1) + SubscriptOf<kUpper2>(j)];
   }
   // Direct access by whole index, for tests and reports.
   Single Get(int i) const requires(!kTwoDimensions) { return cells_[i]; }

@@ -216,7 +216,10 @@ TEST_F(LineInputTest, RedirectedInputAndOutput) {
   host_.SetStdinIsConsole(false);
   host_.SetStdoutIsConsole(false);
   host_.PushText("abc\r\n12345\r\n");
-  EXPECT_EQ(AskInt16(), 12345);
+  TextOutput output(screen_, host_, events_, nullptr);  // sees standard output redirected
+  const std::vector<InputValue> values = LineInput(output, editor_, "", {}, kOneInt16);
+  ASSERT_EQ(values.size(), 1U);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).int16, 12345);
   EXPECT_EQ(host_.StdoutText(), "? abc\r\n\r\nRedo from start\r\n? 12345\r\n");
 }
 

@@ -123,6 +123,44 @@ TEST_F(ScreenTest, ClearScreenBlanksAllRowsAndHomes) {
   ExpectHostMatchesScreen();
 }
 
+// A clear leaves the console alone where nothing has been drawn since the
+// last one, but always blanks what the console showed before the first.
+TEST(ScreenClearTest, BlanksTheConsoleOnlyWhereSomethingWasDrawn) {
+  MemoryHost host;
+  host.WriteRun(3, 5,
+                std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("old"), 3),
+                kNormalAttribute);
+  Screen screen(host);
+  screen.ClearScreen();
+  EXPECT_EQ(host.RowText(3), Blanks(kWidth));
+  const int blanks = host.BlankRects();
+  screen.ClearScreen();
+  screen.MoveCursor(12, 30);
+  screen.ClearScreen();
+  EXPECT_EQ(host.BlankRects(), blanks);
+
+  screen.MoveCursor(7, 1);
+  screen.PutString("x");
+  screen.ClearScreen();
+  EXPECT_EQ(host.RowText(7), Blanks(kWidth));
+  EXPECT_GT(host.BlankRects(), blanks);
+}
+
+// Text that a scroll of the whole screen moves into the window is cleared
+// with it.
+TEST(ScreenClearTest, DrawnRowsMoveWithAScroll) {
+  MemoryHost host;
+  Screen screen(host);
+  screen.ClearScreen();
+  screen.MoveCursor(25, 1);
+  screen.PutString("bottom");
+  screen.WriteTeletype("\r\n");
+  ASSERT_EQ(host.RowText(24), "bottom" + Blanks(74));
+  screen.ClearScreen();
+  EXPECT_EQ(host.RowText(24), Blanks(kWidth));
+  EXPECT_EQ(host.RowText(25), Blanks(kWidth));
+}
+
 TEST_F(ScreenTest, ClearScreenRedrawsTheKeyLine) {
   screen_.SetKeyLine(true);
   const std::string key_line = host_.RowText(25);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,24 +46,31 @@ class TextOutputTest : public ::testing::Test {
     events_.Poll(waiter);
     ASSERT_TRUE(events_.PrinterEcho());
   }
-  void Redirect() { host_.SetStdoutIsConsole(false); }
+  // The output takes the state of standard output when it is made.
+  void Redirect() {
+    host_.SetStdoutIsConsole(false);
+    output_ = MakeOutput();
+  }
+  std::unique_ptr<TextOutput> MakeOutput() {
+    return std::make_unique<TextOutput>(screen_, host_, events_, &printer_);
+  }
 
   MemoryHost host_;
   Screen screen_{host_};
   KeyEvents events_;
   RecordingPrinter printer_;
-  TextOutput output_{screen_, host_, events_, &printer_};
+  std::unique_ptr<TextOutput> output_ = MakeOutput();
 };
 
 TEST_F(TextOutputTest, ConsoleOutputGoesToTheScreen) {
-  output_.PutString("neuron");
-  output_.PutChar('1');
-  output_.NewLine();
-  output_.PutString("x");
+  output_->PutString("neuron");
+  output_->PutChar('1');
+  output_->NewLine();
+  output_->PutString("x");
   EXPECT_EQ(host_.RowText(1).substr(0, 8), "neuron1 ");
   EXPECT_EQ(host_.CharAt(2, 1), 'x');
-  EXPECT_EQ(output_.CursorColumn(), 2);
-  EXPECT_EQ(output_.ScreenWidth(), 80);
+  EXPECT_EQ(output_->CursorColumn(), 2);
+  EXPECT_EQ(output_->ScreenWidth(), 80);
   EXPECT_TRUE(host_.StdoutBytes().empty());
   EXPECT_TRUE(printer_.Bytes().empty());
 }
@@ -70,9 +78,9 @@ TEST_F(TextOutputTest, ConsoleOutputGoesToTheScreen) {
 TEST_F(TextOutputTest, RedirectedOutputWritesBytesAndLeavesTheScreen) {
   Redirect();
   const int writes = host_.CellWrites() + host_.RunWrites();
-  output_.PutString("AB\rC\nD\tE\a");
-  output_.PutChar(12);
-  output_.NewLine();
+  output_->PutString("AB\rC\nD\tE\a");
+  output_->PutChar(12);
+  output_->NewLine();
   EXPECT_EQ(host_.StdoutText(), "AB\r\nC\r\nD\tE\a\f\r\n");
   EXPECT_EQ(host_.CellWrites() + host_.RunWrites(), writes);
   EXPECT_EQ(screen_.CursorColumn(), 1);
@@ -104,24 +112,39 @@ TEST_F(TextOutputTest, LongRedirectedTextArrivesWhole) {
   Redirect();
   std::string text;
   for (int i = 0; i < 300; ++i) text += "ab\r";
-  output_.PutString(text);
+  output_->PutString(text);
   std::string expected;
   for (int i = 0; i < 300; ++i) expected += "ab\r\n";
   EXPECT_EQ(host_.StdoutText(), expected);
 }
 
+TEST_F(TextOutputTest, RedirectedBytesReachTheHostAtLineEndsOrWhenFlushed) {
+  Redirect();
+  output_->PutString("Neuron # ");
+  output_->PutString(" 1 ");
+  EXPECT_TRUE(host_.StdoutBytes().empty());
+  output_->NewLine();
+  EXPECT_EQ(host_.StdoutText(), "Neuron #  1 \r\n");
+  const std::string long_line(1000, 'x');
+  output_->PutString(long_line);
+  output_->PutString("? ");
+  output_->FlushStdout();
+  EXPECT_EQ(host_.StdoutText(), "Neuron #  1 \r\n" + long_line + "? ");
+  EXPECT_EQ(output_->CursorColumn(), 1003);
+}
+
 TEST_F(TextOutputTest, PrinterEchoCopiesScreenOutput) {
   PrinterEchoOn();
-  output_.PutString("Pass 12");
-  output_.NewLine();
-  output_.PutChar(10);
-  output_.PutChar(9);
+  output_->PutString("Pass 12");
+  output_->NewLine();
+  output_->PutChar(10);
+  output_->PutChar(9);
   EXPECT_EQ(printer_.Bytes(), "Pass 12\r\n\n\t");
   EXPECT_EQ(host_.RowText(1).substr(0, 7), "Pass 12");
 }
 
 TEST_F(TextOutputTest, NoEchoWhileTheFlagIsOff) {
-  output_.PutString("text\r");
+  output_->PutString("text\r");
   EXPECT_TRUE(printer_.Bytes().empty());
 }
 
@@ -130,7 +153,7 @@ TEST_F(TextOutputTest, FailedPrinterWriteIsADeviceError) {
   printer_.Fail();
   ErrorCode code = 0;
   try {
-    output_.PutChar('x');
+    output_->PutChar('x');
   } catch (const RunError& error) {
     code = error.code();
   }
@@ -141,30 +164,30 @@ TEST_F(TextOutputTest, FailedPrinterWriteIsADeviceError) {
 TEST_F(TextOutputTest, RedirectedOutputIsNotEchoed) {
   Redirect();
   PrinterEchoOn();
-  output_.PutString("prompt? ");
+  output_->PutString("prompt? ");
   EXPECT_TRUE(printer_.Bytes().empty());
 }
 
 TEST_F(TextOutputTest, AcceptedLineWhileRedirected) {
   Redirect();
   PrinterEchoOn();
-  output_.PutString("? ");
-  output_.EchoAcceptedLine("42");
+  output_->PutString("? ");
+  output_->EchoAcceptedLine("42");
   EXPECT_EQ(host_.StdoutText(), "? 42");
-  EXPECT_EQ(output_.CursorColumn(), 5);
+  EXPECT_EQ(output_->CursorColumn(), 5);
   EXPECT_EQ(printer_.Bytes(), "42\r\n");
 }
 
 TEST_F(TextOutputTest, AcceptedLineOnTheConsoleGoesOnlyToThePrinter) {
   PrinterEchoOn();
-  output_.EchoAcceptedLine("42");
-  output_.NewLine();
+  output_->EchoAcceptedLine("42");
+  output_->NewLine();
   EXPECT_TRUE(host_.StdoutBytes().empty());
   EXPECT_EQ(printer_.Bytes(), "42\r\n");
 }
 
 TEST_F(TextOutputTest, AcceptedLineWithoutEchoOnTheConsoleWritesNothing) {
-  output_.EchoAcceptedLine("42");
+  output_->EchoAcceptedLine("42");
   EXPECT_TRUE(host_.StdoutBytes().empty());
   EXPECT_TRUE(printer_.Bytes().empty());
 }

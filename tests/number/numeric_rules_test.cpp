@@ -91,6 +91,35 @@ TEST(NumericRules, LogisticOutputsAtTheEdges) {
   EXPECT_GT(logistic(-103), 0.0F);
 }
 
+// Below 2^13 the exponential of a value or of its negation needs none of the
+// limits, and ExpExtended agrees with the plain exponential there.
+TEST(NumericRules, SinglesFarFromTheExponentialsLimits) {
+  const Single below = std::nextafter(8192.0F, 0.0F);
+  const struct {
+    Single value;
+    bool far;
+  } cases[] = {
+      {0.0F, true},
+      {-0.0F, true},
+      {1e-45F, true},
+      {below, true},
+      {-below, true},
+      {8192.0F, false},
+      {-8192.0F, false},
+      {30000.0F, false},
+      {std::numeric_limits<Single>::infinity(), false},
+      {std::numeric_limits<Single>::quiet_NaN(), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FarFromExpLimits(c.value), c.far) << c.value;
+    if (c.far) {
+      for (const Extended x : {Extended{c.value}, Extended{c.value} * -1}) {
+        EXPECT_EQ(ExpExtended(x).Bits(), Exp(x).Bits()) << c.value;
+      }
+    }
+  }
+}
+
 TEST(NumericRules, IntegerStepAndCounters) {
   EXPECT_EQ(SubtractInt16(49, 48), 1);
   EXPECT_EQ(SubtractInt16(0, 48), -48);

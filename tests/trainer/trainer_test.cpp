@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <limits>
+#include <optional>
 #include <set>
 
 #include "trainer/program_lines.hpp"
@@ -78,6 +81,71 @@ TEST(Trainer, EveryPresentationRunsThreeThousandOneHundredAndTwoLines) {
   }
   EXPECT_EQ(std::count(recorder.lines.begin(), recorder.lines.end(), 1480), 10'000);
   EXPECT_EQ(recorder.lines.back(), 3700);
+}
+
+TEST(Trainer, CountersEndOneBeyondTheirLimits) {
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  NoDisplay display;
+  f.trainer.TrainNetwork(display);
+  EXPECT_EQ(f.state.PassNumber, 1001.0F);
+  EXPECT_EQ(f.state.CharacterNumber, 11.0F);
+  EXPECT_EQ(f.state.J, 22.0F);  // the input-weight loops ran last
+  EXPECT_EQ(f.state.I, 22.0F);
+  EXPECT_EQ(f.state.M, 22.0F);  // the output layer's inner loop
+}
+
+// Values that go wrong inside the first presentation fail in the statement
+// that meets them, and the failing store leaves its element as it was.
+TEST(Trainer, OverflowInTrainingNamesItsLine) {
+  constexpr Single kLargest = std::numeric_limits<Single>::max();
+  const struct {
+    const char* what;
+    std::function<void(TrainerState&)> set_up;
+    std::uint16_t line;
+    Single j;
+    Single m;
+  } cases[] = {
+      {"a hidden sum beyond the Single range",
+       [](TrainerState& s) {
+         s.Patterns(1, 1) = s.Patterns(1, 2) = 1;
+         s.InputWeights(1, 1) = s.InputWeights(2, 1) = kLargest;
+       },
+       1200, 1, 2},
+      {"a hidden net input at the exponential's limit",
+       [](TrainerState& s) { s.InputWeights(21, 3) = -30000; }, 1350, 3, 22},
+      {"an output net input at the exponential's limit",
+       [](TrainerState& s) { s.OutputWeights(21, 4) = -30000; }, 1750, 4, 22},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TrainerFixture f(0);
+    f.Prepare();
+    c.set_up(f.state);
+    NoDisplay display;
+    std::optional<ErrorCode> error;
+    try {
+      f.trainer.TrainNetwork(display);
+    } catch (const RunError& e) {
+      error = e.code();
+    }
+    EXPECT_EQ(error, kOverflow);
+    EXPECT_EQ(f.hook.CurrentLine(), c.line);
+    EXPECT_EQ(f.state.PassNumber, 1.0F);
+    EXPECT_EQ(f.state.CharacterNumber, 1.0F);
+    EXPECT_EQ(f.state.J, c.j);
+    EXPECT_EQ(f.state.M, c.m);
+  }
+}
+
+TEST(Trainer, AFailingStoreKeepsTheOldValue) {
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  f.state.Patterns(1, 1) = f.state.Patterns(1, 2) = 1;
+  f.state.InputWeights(1, 1) = f.state.InputWeights(2, 1) = std::numeric_limits<Single>::max();
+  NoDisplay display;
+  EXPECT_THROW(f.trainer.TrainNetwork(display), RunError);
+  EXPECT_EQ(f.state.HiddenSum.Get(1), std::numeric_limits<Single>::max());
 }
 
 }  // namespace
