@@ -1,8 +1,8 @@
 #include <benchmark/benchmark.h>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
+#include "memory_host.hpp"
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
@@ -10,20 +10,16 @@
 #include "trainer/progress_display.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
-
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 // One presentation with the display on the in-memory console.
 void BM_PresentationWithDisplay(benchmark::State& bench) {
   MemoryHost host;
   KeyEvents events;
-  NoWait waiter;
+  testing::NoWait waiter;
   Screen screen(host);
   TextOutput output(screen, host, events, nullptr);
   ProgressDisplay display(screen, output);
@@ -46,7 +42,7 @@ void BM_WholeRunOnMemoryConsole(benchmark::State& bench) {
     MemoryHost host;
     host.PushText("0\r");
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
   }
 }
@@ -61,7 +57,7 @@ void BM_WholeRunRedirected(benchmark::State& bench) {
     host.SetStdoutIsConsole(false);
     host.PushText("0\n");
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
   }
 }

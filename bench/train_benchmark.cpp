@@ -5,20 +5,16 @@
 #include "runtime/line_hook.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
-
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 // The learning core alone: 1000 passes with no display.
 void BM_TrainNetwork(benchmark::State& bench) {
   for (auto _ : bench) {
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     LineHook hook(events, waiter);
     TrainerState state;
     RandomGenerator generator;

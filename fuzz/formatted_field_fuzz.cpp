@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "error_of.hpp"
 #include "fuzz_check.hpp"
 #include "print/formatted_field.hpp"
 #include "print/print_statement.hpp"
 #include "print/print_value.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
@@ -222,18 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PrintValue item = NextItem(in, storage);
     const PendingField pending = state.pendingField();
     const std::size_t written = sink.text.size();
-    ErrorCode state_error = 0;
-    ErrorCode statement_error = 0;
-    try {
-      state.WriteItem(item, sink);
-    } catch (const RunError& error) {
-      state_error = error.code();
-    }
-    try {
-      statement.PrintItem(item, PrintSeparator::kSemicolon);
-    } catch (const RunError& error) {
-      statement_error = error.code();
-    }
+    const ErrorCode state_error = testing::ErrorOf([&] { state.WriteItem(item, sink); });
+    const ErrorCode statement_error =
+        testing::ErrorOf([&] { statement.PrintItem(item, PrintSeparator::kSemicolon); });
     FuzzCheck(state_error == statement_error, "the statement raises what the pattern raises");
     FuzzCheck(target.text == sink.text, "the statement writes what the pattern writes");
     if (state_error != 0) {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/memory_host.hpp"
+#include "memory_host.hpp"
 
 namespace digipat {
 namespace {

@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "console/line_editor.hpp"
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
+#include "error_of.hpp"
+#include "memory_host.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/key_events.hpp"
-#include "runtime/run_error.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
 
 constexpr Key kEnter = Key::Character(13);
 constexpr std::array<ValueKind, 1> kOneInt16 = {ValueKind::kInt16};
-
-class NoWait : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 class LineInputTest : public ::testing::Test {
  protected:
@@ -49,12 +45,7 @@ class LineInputTest : public ::testing::Test {
   }
 
   ErrorCode AskError() {
-    try {
-      Ask(kOneInt16);
-    } catch (const RunError& error) {
-      return error.code();
-    }
-    return 0;
+    return testing::ErrorOf([&] { Ask(kOneInt16); });
   }
 
   // The rows from the first one down to the last non-blank row, each without
@@ -73,7 +64,7 @@ class LineInputTest : public ::testing::Test {
   MemoryHost host_;
   Screen screen_{host_};
   KeyEvents events_;
-  NoWait waiter_;
+  testing::NoWait waiter_;
   TextOutput output_{screen_, host_, events_, nullptr};
   LineEditor editor_{screen_, host_, events_, waiter_};
 };

@@ -10,15 +10,15 @@
 #include <string>
 #include <string_view>
 
+#include "error_of.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
 
 using enum ValueKind;
 
-constexpr ErrorCode kNone = 0;
+constexpr ErrorCode kNone = testing::kNoError;
 constexpr int kEnd = -1;
 constexpr std::size_t kWhole = SIZE_MAX;  // the number and its blanks take the whole text
 
@@ -73,12 +73,7 @@ void ExpectValue(const NumberValue& value, const Case& c) {
 }
 
 ErrorCode ErrorOf(std::string_view text, std::size_t pos, ValueKind type) {
-  try {
-    ParseNumber(text, pos, type);
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return kNone;
+  return testing::ErrorOf([&] { ParseNumber(text, pos, type); });
 }
 
 constexpr double kInt32Min = -2147483648.0;

@@ -4,26 +4,20 @@
 
 #include <cmath>
 #include <limits>
-#include <optional>
+
+#include "error_of.hpp"
 
 namespace digipat {
 namespace {
 
-std::optional<ErrorCode> ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
   const struct {
     Single value;
     int upper;
     int index;
-    std::optional<ErrorCode> error;
+    ErrorCode error;
   } cases[] = {
       {2.5F, 21, 2, {}},
       {3.5F, 21, 4, {}},

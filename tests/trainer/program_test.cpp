@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "console/memory_host.hpp"
 #include "display_reference.hpp"
+#include "memory_host.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {

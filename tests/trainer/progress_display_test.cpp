@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "display_reference.hpp"
+#include "memory_host.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {

@@ -9,13 +9,9 @@
 #include "runtime/line_hook.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 namespace digipat::testing {
-
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 // A trainer with its own state, generator and line hook.
 struct TrainerFixture {

@@ -12,9 +12,9 @@
 
 namespace digipat {
 
-// A console held in memory, for tests and headless runs: a cell grid, the
-// visible cursor, a bell counter, a scripted key queue and captured streams.
-// Cells start as blanks with the normal attribute.
+// A console held in memory, for tests: a cell grid, the visible cursor, a bell
+// counter, a scripted key queue and captured streams. Cells start as blanks
+// with the normal attribute.
 class MemoryHost : public ConsoleHost {
  public:
   explicit MemoryHost(TextSize size = TextSize{}, CellPosition start_cursor = CellPosition{});
