@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "console/control_codes.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -10,10 +11,6 @@ namespace digipat {
 
 namespace {
 
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr int kTabStop = 8;
 constexpr std::size_t kByteBufferSize = 256;
 
 // Collects bytes in a fixed buffer and hands them on in pieces, so that no

@@ -3,11 +3,9 @@
 #include <algorithm>
 #include <cassert>
 
-namespace digipat {
+#include "console/control_codes.hpp"
 
-namespace {
-constexpr std::uint8_t kBlank = ' ';
-}
+namespace digipat {
 
 MemoryHost::MemoryHost(TextSize size, CellPosition start_cursor)
     : size_(size),
