@@ -170,13 +170,13 @@ void CheckFieldText(std::string_view text, double value, const NumericField& fie
 bool IsNumber(ValueKind kind) { return kind != ValueKind::kText; }
 
 double ValueOf(const PrintValue& item) {
-  switch (item.kind) {
+  switch (item.kind()) {
     case ValueKind::kSingle:
-      return item.single;
+      return item.single();
     case ValueKind::kDouble:
-      return item.dbl;
+      return item.dbl();
     default:
-      return item.integer;
+      return item.integer();
   }
 }
 
@@ -239,13 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a numeric field has at most 24 positions");
     }
     if (pending.kind == PendingField::Kind::kNumeric) {
-      FuzzCheck(IsNumber(item.kind), "a numeric field takes only numbers");
-      const FieldText field_text = FormatField(ValueOf(item), item.kind, pending.numeric);
+      FuzzCheck(IsNumber(item.kind()), "a numeric field takes only numbers");
+      const FieldText field_text = FormatField(ValueOf(item), item.kind(), pending.numeric);
       const NumericField& f = pending.numeric;
       char context[160];
       std::snprintf(context, sizeof context,
                     "value %.17g kind %d before %d after %d flags %d%d%d%d%d%d%d text \"%.*s\"",
-                    ValueOf(item), static_cast<int>(item.kind), f.before, f.after,
+                    ValueOf(item), static_cast<int>(item.kind()), f.before, f.after,
                     static_cast<int>(f.commas), static_cast<int>(f.asteriskFill),
                     static_cast<int>(f.currency), static_cast<int>(f.plusSign),
                     static_cast<int>(f.trailingSign), static_cast<int>(f.exponent),

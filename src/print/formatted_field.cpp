@@ -165,21 +165,22 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     remaining_ = length_;
     ScanToNextField(out);
   }
-  const bool is_text = value.kind == ValueKind::kText;
+  const bool is_text = value.kind() == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
   if (numeric_field == is_text) RaiseRunError(kTypeMismatch);
 
   if (numeric_field) {
-    const double number = value.kind == ValueKind::kSingle   ? double{value.single}
-                          : value.kind == ValueKind::kDouble ? value.dbl
-                                                             : static_cast<double>(value.integer);
-    WriteText(FormatField(number, value.kind, pending_field_.numeric), out);
+    const double number = value.kind() == ValueKind::kSingle ? double{value.single()}
+                          : value.kind() == ValueKind::kDouble
+                              ? value.dbl()
+                              : static_cast<double>(value.integer());
+    WriteText(FormatField(number, value.kind(), pending_field_.numeric), out);
   } else if (pending_field_.string.wholeString) {
-    WriteText(value.text, out);
+    WriteText(value.text(), out);
   } else {
     const auto width = static_cast<std::size_t>(pending_field_.string.width);
-    WriteText(value.text.substr(0, width), out);
-    for (std::size_t i = value.text.size(); i < width; ++i) out.PutChar(' ');
+    WriteText(value.text().substr(0, width), out);
+    for (std::size_t i = value.text().size(); i < width; ++i) out.PutChar(' ');
   }
   pending_field_ = PendingField{};
   field_used_ = true;

@@ -6,15 +6,15 @@ namespace digipat {
 
 NumberItemText FreeItemText(const PrintValue& value) {
   NumberItemText text;
-  switch (value.kind) {
+  switch (value.kind()) {
     case ValueKind::kSingle:
-      text.Append(FormatFree(double{value.single}, ValueKind::kSingle).view());
+      text.Append(FormatFree(double{value.single()}, ValueKind::kSingle).view());
       break;
     case ValueKind::kDouble:
-      text.Append(FormatFree(value.dbl, ValueKind::kDouble).view());
+      text.Append(FormatFree(value.dbl(), ValueKind::kDouble).view());
       break;
     default: {
-      const DecimalDigits d = IntegerDigits(value.integer);
+      const DecimalDigits d = IntegerDigits(value.integer());
       text.Append(d.sign);
       text.Append(d.Digits());
       break;
@@ -32,8 +32,8 @@ void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
 void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
   if (formatted_) {
     pattern_.WriteItem(value, target_);
-  } else if (value.kind == ValueKind::kText) {
-    WriteFitting(value.text);
+  } else if (value.kind() == ValueKind::kText) {
+    WriteFitting(value.text());
   } else {
     WriteFitting(FreeItemText(value).view());
   }
