@@ -1,3 +1,4 @@
+// The control codes by name, the blank and the tab stop.
 #pragma once
 
 #include <cstddef>

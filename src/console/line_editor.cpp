@@ -1,3 +1,4 @@
+// LineEditor: the typed line, its editing keys and how the screen shows it.
 #include "console/line_editor.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ParseNumber and ScanNumber: the number syntax and its conversions.
 #include "number/number_reader.hpp"
 
 #include <algorithm>

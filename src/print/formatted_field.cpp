@@ -1,3 +1,4 @@
+// The pattern state and scan, numeric and string fields, FormatField.
 #include "print/formatted_field.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// PrintStatement: print items, the fit test, print zones and formatted mode.
 #include "print/print_statement.hpp"
 
 #include "print/free_format.hpp"

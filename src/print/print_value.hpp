@@ -1,3 +1,4 @@
+// Print separators and PrintValue, the value of one print item.
 #pragma once
 
 #include <cstdint>

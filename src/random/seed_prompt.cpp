@@ -1,3 +1,4 @@
+// SeedPrompt: the seed question and the reseed.
 #include "random/seed_prompt.hpp"
 
 #include <array>

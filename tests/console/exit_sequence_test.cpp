@@ -1,3 +1,4 @@
+// Tests of the end of a run: the report rows, the key wait and the type-ahead.
 #include "console/exit_sequence.hpp"
 
 #include <gtest/gtest.h>

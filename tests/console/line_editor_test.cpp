@@ -1,3 +1,4 @@
+// Tests of the line editor: its editing keys, the display of the line, the cursor.
 #include "console/line_editor.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the line input: prompts, items of every type, answers asked again.
 #include "console/line_input.hpp"
 
 #include <gtest/gtest.h>

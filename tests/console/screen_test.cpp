@@ -1,3 +1,4 @@
+// Tests of the screen: its start, PutChar, scrolling, MoveCursor and the KeyLine.
 #include "console/screen.hpp"
 
 #include <gtest/gtest.h>

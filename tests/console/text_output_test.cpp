@@ -1,3 +1,4 @@
+// Tests of character output to the screen, redirected standard output and the printer.
 #include "console/text_output.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the number reader: a table of texts and types, precision and positions.
 #include "number/number_reader.hpp"
 
 #include <gtest/gtest.h>

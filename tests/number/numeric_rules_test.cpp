@@ -1,3 +1,4 @@
+// Tests of subscripts, stores, the exponential's limits and the integer rules.
 #include "number/numeric_rules.hpp"
 
 #include <gtest/gtest.h>

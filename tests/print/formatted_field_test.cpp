@@ -1,3 +1,4 @@
+// Tests of formatted fields: the trainer's pattern, other patterns and their errors.
 #include "print/formatted_field.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of print items: columns, zones, the fit test and formatted mode.
 #include "print/print_statement.hpp"
 
 #include <gtest/gtest.h>

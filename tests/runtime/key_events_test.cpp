@@ -1,3 +1,4 @@
+// Tests of the key events and of the line hook's poll.
 #include "runtime/key_events.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// The seed-0 display reference and the rows and stream built from it.
 #pragma once
 
 #include <sstream>

@@ -1,3 +1,4 @@
+// ErrorOf: the code of the run-time error an action raises.
 #pragma once
 
 #include "runtime/error_code.hpp"

@@ -1,3 +1,4 @@
+// MemoryHost: a console held in memory, for tests.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// ReferenceDataLines: the lines of a reference-data file in tests/data/.
 #pragma once
 
 #include <fstream>

@@ -1,3 +1,4 @@
+// NoWait: an event waiter that returns at once.
 #pragma once
 
 #include "runtime/key_events.hpp"
