@@ -1,3 +1,4 @@
+// Tests of whole runs of the program: on the in-memory console, redirected, broken off.
 #include "trainer/program.hpp"
 
 #include <gtest/gtest.h>

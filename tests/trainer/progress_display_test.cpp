@@ -1,3 +1,4 @@
+// Tests of the progress display: the screens of seed 0 and overflowing fields.
 #include "trainer/progress_display.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of the seed-0 run against its reference activations and weights.
 #include <gtest/gtest.h>
 
 #include <bit>

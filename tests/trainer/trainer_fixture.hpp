@@ -1,3 +1,4 @@
+// TrainerFixture, a trainer ready to run, and LineRecorder, the lines it passes.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// Tests of the training set and the DataReader, with the lines errors name.
 #include "trainer/training_set.hpp"
 
 #include <gtest/gtest.h>
