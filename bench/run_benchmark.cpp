@@ -1,3 +1,4 @@
+// Benchmarks of a presentation with its display and of whole runs of the program.
 #include <benchmark/benchmark.h>
 
 #include "console/screen.hpp"

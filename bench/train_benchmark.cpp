@@ -1,3 +1,4 @@
+// Benchmark of the learning core alone: 1000 passes with no display.
 #include <benchmark/benchmark.h>
 
 #include "random/random_generator.hpp"

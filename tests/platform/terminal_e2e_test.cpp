@@ -1,3 +1,4 @@
+// End-to-end tests of the program on a pseudo-terminal with an emulated screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
