@@ -25,9 +25,9 @@ struct NumberValue {
   constexpr double dbl() const { return std::get<double>(value); }
 };
 
-template <ValueKind kind>
+template <ValueKind kKind>
 using NumberAlternative =
-    std::variant_alternative_t<static_cast<std::size_t>(kind), NumberValue::Alternatives>;
+    std::variant_alternative_t<static_cast<std::size_t>(kKind), NumberValue::Alternatives>;
 static_assert(std::is_same_v<NumberAlternative<ValueKind::kInt16>, std::int16_t> &&
               std::is_same_v<NumberAlternative<ValueKind::kInt32>, std::int32_t> &&
               std::is_same_v<NumberAlternative<ValueKind::kSingle>, float> &&

@@ -42,9 +42,9 @@ struct PrintValue {
   }
 };
 
-template <ValueKind kind>
+template <ValueKind kKind>
 using PrintAlternative =
-    std::variant_alternative_t<static_cast<std::size_t>(kind), PrintValue::Alternatives>;
+    std::variant_alternative_t<static_cast<std::size_t>(kKind), PrintValue::Alternatives>;
 static_assert(std::is_same_v<PrintAlternative<ValueKind::kInt16>, std::int16_t> &&
               std::is_same_v<PrintAlternative<ValueKind::kInt32>, std::int32_t> &&
               std::is_same_v<PrintAlternative<ValueKind::kSingle>, float> &&

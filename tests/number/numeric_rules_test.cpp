@@ -38,7 +38,7 @@ TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
     int index = -1;
     const auto error = ErrorOf([&] { index = Subscript(c.value, c.upper); });
     EXPECT_EQ(error, c.error) << c.value;
-    if (!c.error) {
+    if (c.error == testing::kNoError) {
       EXPECT_EQ(index, c.index) << c.value;
     }
   }
