@@ -1,10 +1,11 @@
+// Benchmarks of a presentation with its display and of whole runs of the program.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
+#include "memory_host.hpp"
 #include "program_process.hpp"
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
@@ -13,21 +14,17 @@
 #include "trainer/progress_display.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
-
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 // The 1000 passes with the display on the in-memory console.
 void BM_TrainNetworkWithDisplay(benchmark::State& bench) {
   for (auto _ : bench) {
     MemoryHost host;
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     Screen screen(host);
     TextOutput output(screen, host, events, nullptr);
     ProgressDisplay display(screen, output);
@@ -50,7 +47,7 @@ void BM_WholeRunOnMemoryConsole(benchmark::State& bench) {
     MemoryHost host;
     host.PushText("0\r");
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
   }
 }
@@ -65,7 +62,7 @@ void BM_WholeRunRedirected(benchmark::State& bench) {
     host.SetStdoutIsConsole(false);
     host.PushText("0\n");
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     benchmark::DoNotOptimize(RunProgram(host, events, waiter, nullptr));
   }
 }

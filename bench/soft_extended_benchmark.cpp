@@ -1,3 +1,4 @@
+// Benchmarks of the software extended type's operations beside the hardware's.
 #include <benchmark/benchmark.h>
 
 #include <cfloat>

@@ -7,6 +7,7 @@
 #include "runtime/line_hook.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 #if __has_include("number/soft_extended.hpp")
 #include "number/soft_extended.hpp"
@@ -16,16 +17,11 @@
 namespace digipat {
 namespace {
 
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
-
 // The state of seed 0 just before training: weights filled, glyphs loaded.
 const TrainerState& SeedZeroStart() {
   static const TrainerState kStart = [] {
     KeyEvents events;
-    NoWait waiter;
+    testing::NoWait waiter;
     LineHook hook(events, waiter);
     TrainerState state;
     RandomGenerator generator;
@@ -59,7 +55,7 @@ BENCHMARK_TEMPLATE(BM_BareLoopNest, SoftExtended)->Unit(benchmark::kMillisecond)
 // The learning core: the 1000 passes with every line hook and check, no display.
 void BM_TrainNetwork(benchmark::State& bench) {
   KeyEvents events;
-  NoWait waiter;
+  testing::NoWait waiter;
   LineHook hook(events, waiter);
   RandomGenerator generator;
   NoDisplay display;

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "error_of.hpp"
 #include "fuzz_check.hpp"
 #include "number/number_reader.hpp"
 #include "runtime/error_code.hpp"
@@ -38,7 +39,7 @@ class DataModel {
     const ParsedNumber parsed = ParseNumber(lines_[line_], pos_, ValueKind::kSingle);
     pos_ = parsed.end;
     EndItem();
-    return parsed.value.single;
+    return parsed.value.single();
   }
 
   std::string ReadString() {
@@ -95,11 +96,7 @@ struct Outcome {
 template <typename Read>
 Outcome Run(Read read) {
   Outcome outcome;
-  try {
-    read(outcome);
-  } catch (const RunError& error) {
-    outcome.error = error.code();
-  }
+  outcome.error = testing::ErrorOf([&] { read(outcome); });
   return outcome;
 }
 

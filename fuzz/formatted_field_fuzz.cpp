@@ -17,12 +17,12 @@
 #include <string>
 #include <string_view>
 
+#include "error_of.hpp"
 #include "fuzz_check.hpp"
 #include "print/formatted_field.hpp"
 #include "print/print_statement.hpp"
 #include "print/print_value.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
@@ -170,13 +170,13 @@ void CheckFieldText(std::string_view text, double value, const NumericField& fie
 bool IsNumber(ValueKind kind) { return kind != ValueKind::kText; }
 
 double ValueOf(const PrintValue& item) {
-  switch (item.kind) {
+  switch (item.kind()) {
     case ValueKind::kSingle:
-      return item.single;
+      return item.single();
     case ValueKind::kDouble:
-      return item.dbl;
+      return item.dbl();
     default:
-      return item.integer;
+      return item.integer();
   }
 }
 
@@ -222,18 +222,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const PrintValue item = NextItem(in, storage);
     const PendingField pending = state.pendingField();
     const std::size_t written = sink.text.size();
-    ErrorCode state_error = 0;
-    ErrorCode statement_error = 0;
-    try {
-      state.WriteItem(item, sink);
-    } catch (const RunError& error) {
-      state_error = error.code();
-    }
-    try {
-      statement.PrintItem(item, PrintSeparator::kSemicolon);
-    } catch (const RunError& error) {
-      statement_error = error.code();
-    }
+    const ErrorCode state_error = testing::ErrorOf([&] { state.WriteItem(item, sink); });
+    const ErrorCode statement_error =
+        testing::ErrorOf([&] { statement.PrintItem(item, PrintSeparator::kSemicolon); });
     FuzzCheck(state_error == statement_error, "the statement raises what the pattern raises");
     FuzzCheck(target.text == sink.text, "the statement writes what the pattern writes");
     if (state_error != 0) {
@@ -248,13 +239,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "a numeric field has at most 24 positions");
     }
     if (pending.kind == PendingField::Kind::kNumeric) {
-      FuzzCheck(IsNumber(item.kind), "a numeric field takes only numbers");
-      const FieldText field_text = FormatField(ValueOf(item), item.kind, pending.numeric);
+      FuzzCheck(IsNumber(item.kind()), "a numeric field takes only numbers");
+      const FieldText field_text = FormatField(ValueOf(item), item.kind(), pending.numeric);
       const NumericField& f = pending.numeric;
       char context[160];
       std::snprintf(context, sizeof context,
                     "value %.17g kind %d before %d after %d flags %d%d%d%d%d%d%d text \"%.*s\"",
-                    ValueOf(item), static_cast<int>(item.kind), f.before, f.after,
+                    ValueOf(item), static_cast<int>(item.kind()), f.before, f.after,
                     static_cast<int>(f.commas), static_cast<int>(f.asteriskFill),
                     static_cast<int>(f.currency), static_cast<int>(f.plusSign),
                     static_cast<int>(f.trailingSign), static_cast<int>(f.exponent),

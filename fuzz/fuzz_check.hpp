@@ -1,3 +1,4 @@
+// FuzzCheck: a broken property stops the fuzz run with its message.
 #pragma once
 
 #include <cstdio>

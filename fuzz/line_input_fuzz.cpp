@@ -13,13 +13,14 @@
 
 #include "console/line_editor.hpp"
 #include "console/line_input.hpp"
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "fuzz_check.hpp"
+#include "memory_host.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/run_error.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
@@ -28,11 +29,6 @@ constexpr std::uint8_t kNamedKeyEscape = 0xF0;  // the next byte is a named key
 constexpr std::uint8_t kRepeatEscape = 0xF1;    // the next two bytes: a count and a character
 constexpr int kMaxRepeat = 300;                 // more than one line holds
 constexpr int kNamedKeyCount = static_cast<int>(NamedKey::kOther) + 1;
-
-class NoWait : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 constexpr std::array<std::array<ValueKind, 3>, 4> kRequests = {{
     {ValueKind::kInt16, ValueKind::kInt16, ValueKind::kInt16},
@@ -44,7 +40,7 @@ constexpr std::array<std::array<ValueKind, 3>, 4> kRequests = {{
 bool Matches(const InputValue& value, ValueKind type) {
   if (type == ValueKind::kText) return std::holds_alternative<std::string>(value);
   const auto* number = std::get_if<NumberValue>(&value);
-  return number != nullptr && static_cast<int>(number->type) == static_cast<int>(type);
+  return number != nullptr && static_cast<int>(number->type()) == static_cast<int>(type);
 }
 
 void PushKeys(MemoryHost& host, const std::uint8_t* data, std::size_t size, bool named_keys) {
@@ -90,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   Screen screen(host);
   KeyEvents events;
-  NoWait waiter;
+  testing::NoWait waiter;
   TextOutput output(screen, host, events, nullptr);
   LineEditor editor(screen, host, events, waiter);
   host.SetReadKeyHook([&screen](MemoryHost& h) { CheckCursors(h, screen); });

@@ -1,3 +1,4 @@
+// The ConsoleHost interface, keys, the printer device and character sinks.
 #pragma once
 
 #include <cstdint>

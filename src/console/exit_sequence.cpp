@@ -1,3 +1,4 @@
+// The end of a run on the console: the report or "*Break*", then the key wait.
 #include "console/exit_sequence.hpp"
 
 #include <string>

@@ -1,40 +1,17 @@
+// LineEditor: the typed line, its editing keys and how the screen shows it.
 #include "console/line_editor.hpp"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
+#include "console/control_codes.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
 
 namespace {
-
-constexpr std::uint8_t kBlank = ' ';
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kFirstPrintableCode = 32;
-constexpr std::size_t kTabStop = 8;
-
-// Control codes that are typed into the line like any character.
-constexpr bool IsTypedControlCode(std::uint8_t code) {
-  switch (code) {
-    case 1:
-    case 4:
-    case 15:
-    case 16:
-    case 17:
-    case 19:
-    case 22:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-      return true;
-    default:
-      return false;
-  }
-}
 
 constexpr bool IsWordCharacter(std::uint8_t code) {
   return (code >= '0' && code <= '9') || (code >= 'A' && code <= 'Z') ||
@@ -139,50 +116,58 @@ LineEditor::EditAction LineEditor::ActionOf(const Key& key) const {
     return EditAction::kIgnore;
   }
   if (key.kind != Key::Kind::kCharacter) return EditAction::kIgnore;
-  const std::uint8_t code = key.code;
-  if (code >= kFirstPrintableCode || IsTypedControlCode(code)) return EditAction::kEnterCharacter;
-  switch (code) {
-    case 2:
-      return EditAction::kWordLeft;
-    case 3:
-      return EditAction::kBreakAtEnd;
-    case 5:
-      return EditAction::kEraseToEnd;
-    case 6:
-      return EditAction::kWordRight;
-    case 8:
-      return EditAction::kBackspace;
-    case 9:
-      return EditAction::kTab;
-    case kLineFeed:
-      // From the keyboard this is Ctrl+J; redirected input ends lines with it.
-      return host_.StdinIsConsole() ? EditAction::kInsertOffOnly : EditAction::kAccept;
-    case 11:
-      return EditAction::kHome;
-    case kCarriageReturn:
-      return EditAction::kAccept;
-    case 14:
-      return EditAction::kEnd;
-    case 18:
-      return EditAction::kToggleInsert;
-    case 20:
-      return EditAction::kToggleKeyLine;
-    case 21:
-    case 27:
-      return EditAction::kEraseLine;
-    case 28:
-      return EditAction::kRight;
-    case 29:
-      return EditAction::kLeft;
-    case 0:
-    case 7:
-    case 12:
-    case 30:
-    case 31:
-      return EditAction::kBeep;
-    default:
-      return EditAction::kIgnore;
-  }
+  if (key.code >= kFirstPrintable) return EditAction::kEnterCharacter;
+  // Redirected input ends its lines with a line feed.
+  if (key.code == kLineFeed && !host_.StdinIsConsole()) return EditAction::kAccept;
+
+  struct ControlAction {
+    std::uint8_t code;
+    EditAction action;
+  };
+  // Control codes that are not editing keys are typed into the line.
+  static constexpr std::array<ControlAction, kControlCodeCount> kControlActions = {{
+      {kCtrlAt, EditAction::kBeep},
+      {kCtrlA, EditAction::kEnterCharacter},
+      {kCtrlB, EditAction::kWordLeft},
+      {kCtrlC, EditAction::kBreakAtEnd},
+      {kCtrlD, EditAction::kEnterCharacter},
+      {kCtrlE, EditAction::kEraseToEnd},
+      {kCtrlF, EditAction::kWordRight},
+      {kBell, EditAction::kBeep},
+      {kBackspace, EditAction::kBackspace},
+      {kTab, EditAction::kTab},
+      {kLineFeed, EditAction::kInsertOffOnly},
+      {kHome, EditAction::kHome},
+      {kFormFeed, EditAction::kBeep},
+      {kCarriageReturn, EditAction::kAccept},
+      {kCtrlN, EditAction::kEnd},
+      {kCtrlO, EditAction::kEnterCharacter},
+      {kCtrlP, EditAction::kEnterCharacter},
+      {kCtrlQ, EditAction::kEnterCharacter},
+      {kCtrlR, EditAction::kToggleInsert},
+      {kCtrlS, EditAction::kEnterCharacter},
+      {kCtrlT, EditAction::kToggleKeyLine},
+      {kCtrlU, EditAction::kEraseLine},
+      {kCtrlV, EditAction::kEnterCharacter},
+      {kCtrlW, EditAction::kEnterCharacter},
+      {kCtrlX, EditAction::kEnterCharacter},
+      {kCtrlY, EditAction::kEnterCharacter},
+      {kCtrlZ, EditAction::kEnterCharacter},
+      {kEscape, EditAction::kEraseLine},
+      {kCursorRight, EditAction::kRight},
+      {kCursorLeft, EditAction::kLeft},
+      {kCursorUp, EditAction::kBeep},
+      {kCursorDown, EditAction::kBeep},
+  }};
+  static_assert(
+      [] {
+        for (std::size_t code = 0; code < kControlActions.size(); ++code) {
+          if (kControlActions[code].code != code) return false;
+        }
+        return true;
+      }(),
+      "one entry per control code, in code order");
+  return kControlActions[key.code].action;
 }
 
 bool LineEditor::SwitchesInsertOff(EditAction action) {

@@ -1,3 +1,4 @@
+// LineEditor: the typed line with its editing keys.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// LineInput: the prompt, the items parsed from the typed line, "Redo from start".
 #pragma once
 
 #include <cstdint>

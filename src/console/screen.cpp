@@ -1,9 +1,11 @@
+// Screen: the cells, the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
 #include "console/screen.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 
+#include "console/control_codes.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -15,25 +17,11 @@ constexpr int kNarrowWidth = 40;
 constexpr int kWideWidth = 80;
 constexpr int kDefaultHeight = 25;
 constexpr std::array<int, 3> kOfferedHeights = {25, 43, 50};
-constexpr int kTabStop = 8;
 constexpr int kKeyFieldWidth = 8;
 constexpr int kMaxArgument = 255;
 constexpr int kMaxScanLine = 31;
 // Start lines from here on draw an underline, earlier ones a block.
 constexpr int kUnderlineStartLine = 6;
-constexpr std::uint8_t kBlank = ' ';
-
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kHome = 11;
-constexpr std::uint8_t kFormFeed = 12;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kCursorRight = 28;
-constexpr std::uint8_t kCursorLeft = 29;
-constexpr std::uint8_t kCursorUp = 30;
-constexpr std::uint8_t kCursorDown = 31;
-constexpr std::uint8_t kFirstPrintable = 32;
 
 static_assert(kOfferedHeights.back() <= 64, "every row has a bit of Screen::drawn_rows_");
 

@@ -1,3 +1,4 @@
+// Screen: the cells, the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
 #pragma once
 
 #include <cstddef>

@@ -1,3 +1,4 @@
+// TextOutput: characters to the screen, to redirected standard output, to the printer.
 #include "console/text_output.hpp"
 
 #include <algorithm>
@@ -5,6 +6,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "console/control_codes.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -12,10 +14,6 @@ namespace digipat {
 
 namespace {
 
-constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
-constexpr int kTabStop = 8;
 constexpr std::size_t kByteBufferSize = 256;
 
 // Collects bytes in a fixed buffer and hands them on in pieces, so that no

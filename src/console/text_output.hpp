@@ -1,3 +1,4 @@
+// TextOutput: characters to the screen, to redirected standard output, to the printer.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// BigNatural: a fixed-capacity natural number for exact decimal and binary scaling.
 #pragma once
 
 #include <algorithm>

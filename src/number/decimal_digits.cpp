@@ -1,3 +1,4 @@
+// ToDecimalDigits (exact) and RoundDigits (half up on the digit string).
 #include "number/decimal_digits.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// ToDecimalDigits (exact) and RoundDigits (half up on the digit string).
 #pragma once
 
 #include <array>

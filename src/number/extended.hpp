@@ -1,3 +1,4 @@
+// Extended: the type of every formula, chosen when the build is configured.
 #pragma once
 
 // Extended: the type in which every formula is evaluated, with a 64-bit

@@ -1,3 +1,4 @@
+// The sign, exponent and significand fields of an extended value.
 #pragma once
 
 #include <cstdint>

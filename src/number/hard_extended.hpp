@@ -1,3 +1,4 @@
+// HardExtended: the x87 80-bit long double where the compiler has it.
 #pragma once
 
 // The extended type on compilers whose long double is the x87 80-bit format:

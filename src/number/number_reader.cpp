@@ -1,3 +1,4 @@
+// ParseNumber and ScanNumber: the number syntax and its conversions.
 #include "number/number_reader.hpp"
 
 #include <algorithm>
@@ -233,16 +234,15 @@ double RoundedInRange(const NumberScan& scan, double low, double high) {
 
 NumberValue Convert(const NumberScan& scan, ValueKind type) {
   NumberValue result;
-  result.type = type;
   switch (type) {
     case ValueKind::kInt16:
-      result.int16 =
+      result.value =
           scan.fits_int16
               ? scan.int16
               : static_cast<std::int16_t>(RoundedInRange(scan, kInt16MinValue, kInt16MaxValue));
       break;
     case ValueKind::kInt32:
-      result.int32 =
+      result.value =
           scan.has_int32
               ? scan.int32
               : static_cast<std::int32_t>(RoundedInRange(scan, kInt32MinValue, kInt32MaxValue));
@@ -251,12 +251,12 @@ NumberValue Convert(const NumberScan& scan, ValueKind type) {
       if (scan.overflow || std::fabs(scan.value) >= kSingleOverflowThreshold) {
         RaiseRunError(kOverflow);
       }
-      result.single = static_cast<float>(scan.value);
+      result.value = static_cast<float>(scan.value);
       break;
     case ValueKind::kDouble:
     case ValueKind::kText:  // not a numeric kind: read as a Double
       if (scan.overflow) RaiseRunError(kOverflow);
-      result.dbl = scan.value;
+      result.value = scan.value;
       break;
   }
   return result;

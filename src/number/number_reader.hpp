@@ -1,20 +1,37 @@
+// ParseNumber and ScanNumber: the number syntax and its conversions.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
 #include "number/value_kind.hpp"
 
 namespace digipat {
 
-// A converted number: the member of its type holds the value.
+// A converted number. The alternative it holds is its type: the alternatives
+// stand in the order of the numeric kinds of ValueKind.
 struct NumberValue {
-  ValueKind type = ValueKind::kDouble;
-  std::int16_t int16 = 0;
-  std::int32_t int32 = 0;
-  float single = 0.0F;
-  double dbl = 0.0;
+  using Alternatives = std::variant<std::int16_t, std::int32_t, float, double>;
+  Alternatives value{std::in_place_type<double>, 0.0};
+
+  constexpr ValueKind type() const { return static_cast<ValueKind>(value.index()); }
+  constexpr std::int16_t int16() const { return std::get<std::int16_t>(value); }
+  constexpr std::int32_t int32() const { return std::get<std::int32_t>(value); }
+  constexpr float single() const { return std::get<float>(value); }
+  constexpr double dbl() const { return std::get<double>(value); }
 };
+
+template <ValueKind kKind>
+using NumberAlternative =
+    std::variant_alternative_t<static_cast<std::size_t>(kKind), NumberValue::Alternatives>;
+static_assert(std::is_same_v<NumberAlternative<ValueKind::kInt16>, std::int16_t> &&
+              std::is_same_v<NumberAlternative<ValueKind::kInt32>, std::int32_t> &&
+              std::is_same_v<NumberAlternative<ValueKind::kSingle>, float> &&
+              std::is_same_v<NumberAlternative<ValueKind::kDouble>, double>);
 
 // What ParseNumber returns: the value, the position after the number with the
 // blanks after it skipped, and the character found there (-1 at the end).
@@ -25,9 +42,10 @@ struct ParsedNumber {
 };
 
 // Reads the NumberText that starts at `pos` (blanks before it skipped) and
-// converts it to `type`. Text that is not a number is not an error: reading
-// stops at the first character that cannot continue it (value 0 if nothing).
-// Raises "Overflow" and "Type mismatch" for conversions that fail.
+// converts it to `type` (kText reads as a Double). Text that is not a number
+// is not an error: reading stops at the first character that cannot continue
+// it (value 0 if nothing). Raises "Overflow" and "Type mismatch" for
+// conversions that fail.
 //
 // Blanks before and after the number are space, tab and line feed; inside a
 // decimal number carriage return counts as a blank too («1 2\r3» is 123). The

@@ -1,3 +1,4 @@
+// Single, stores, subscripts, the exponential's limits and the integer step.
 #include "number/numeric_rules.hpp"
 
 namespace digipat {

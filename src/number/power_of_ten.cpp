@@ -1,3 +1,4 @@
+// The extended-precision powers of ten of the number reader.
 #include "number/power_of_ten.hpp"
 
 #include <array>

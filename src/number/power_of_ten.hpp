@@ -1,3 +1,4 @@
+// The extended-precision powers of ten of the number reader.
 #pragma once
 
 #include "number/extended.hpp"

@@ -1,3 +1,4 @@
+// SoftExtended: the extended format in integer arithmetic, with its exponential.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// ValueKind: the kinds of value of print items, typed items and data items.
 #pragma once
 
 #include <cstdint>

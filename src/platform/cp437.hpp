@@ -1,3 +1,4 @@
+// The glyphs of the PC character set in Unicode and ASCII.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// KeyDecoder: terminal input bytes to keys.
 #include "platform/key_decoder.hpp"
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// KeyDecoder: terminal input bytes to keys.
 #pragma once
 
 #include <array>

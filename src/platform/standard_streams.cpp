@@ -1,3 +1,4 @@
+// Closed standard descriptors opened on /dev/null; the start-up failure report.
 #include "platform/standard_streams.hpp"
 
 #include <fcntl.h>

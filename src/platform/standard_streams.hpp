@@ -1,3 +1,4 @@
+// Closed standard descriptors opened on /dev/null; the start-up failure report.
 #pragma once
 
 #include <string>

@@ -1,3 +1,4 @@
+// Restores the terminal and standard output's mode on every way out, signals too.
 #include "platform/terminal_guard.hpp"
 
 #include <fcntl.h>

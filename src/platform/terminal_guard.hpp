@@ -1,3 +1,4 @@
+// Restores the terminal and standard output's mode on every way out, signals too.
 #pragma once
 
 #include "runtime/key_events.hpp"

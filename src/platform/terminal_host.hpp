@@ -1,3 +1,4 @@
+// TerminalHost: the ConsoleHost on a terminal (or headless), the keyboard reader.
 #pragma once
 
 #include <array>

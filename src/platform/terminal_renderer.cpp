@@ -1,3 +1,4 @@
+// TerminalRenderer: a cell grid to the ANSI/VT bytes of one frame.
 #include "platform/terminal_renderer.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// FixedText: a heap-free text buffer for formatted results.
 #pragma once
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The pattern state and scan, numeric and string fields, FormatField.
 #include "print/formatted_field.hpp"
 
 #include <algorithm>
@@ -161,21 +162,22 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     remaining_ = length_;
     ScanToNextField(out);
   }
-  const bool is_text = value.kind == ValueKind::kText;
+  const bool is_text = value.kind() == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
   if (numeric_field == is_text) RaiseRunError(kTypeMismatch);
 
   if (numeric_field) {
-    const double number = value.kind == ValueKind::kSingle   ? double{value.single}
-                          : value.kind == ValueKind::kDouble ? value.dbl
-                                                             : static_cast<double>(value.integer);
-    out.PutString(FormatField(number, value.kind, pending_field_.numeric));
+    const double number = value.kind() == ValueKind::kSingle ? double{value.single()}
+                          : value.kind() == ValueKind::kDouble
+                              ? value.dbl()
+                              : static_cast<double>(value.integer());
+    out.PutString(FormatField(number, value.kind(), pending_field_.numeric));
   } else if (pending_field_.string.wholeString) {
-    out.PutString(value.text);
+    out.PutString(value.text());
   } else {
     const auto width = static_cast<std::size_t>(pending_field_.string.width);
-    out.PutString(value.text.substr(0, width));
-    for (std::size_t i = value.text.size(); i < width; ++i) out.PutChar(' ');
+    out.PutString(value.text().substr(0, width));
+    for (std::size_t i = value.text().size(); i < width; ++i) out.PutChar(' ');
   }
   pending_field_ = PendingField{};
   field_used_ = true;

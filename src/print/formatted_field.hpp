@@ -1,3 +1,4 @@
+// The pattern state and scan, numeric and string fields, FormatField.
 #pragma once
 
 // The pattern state of a formatted print statement, the pattern scan and the

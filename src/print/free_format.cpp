@@ -1,3 +1,4 @@
+// FormatFree: the free-format text of a number.
 #include "print/free_format.hpp"
 
 #include <array>

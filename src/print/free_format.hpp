@@ -1,3 +1,4 @@
+// FormatFree: the free-format text of a number.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// PrintStatement: print items, the fit test, print zones and formatted mode.
 #include "print/print_statement.hpp"
 
 #include "print/free_format.hpp"
@@ -6,17 +7,18 @@ namespace digipat {
 
 NumberItemText FreeItemText(const PrintValue& value) {
   NumberItemText text;
-  switch (value.kind) {
+  switch (value.kind()) {
     case ValueKind::kSingle:
     case ValueKind::kDouble: {
-      const double number = value.kind == ValueKind::kSingle ? double{value.single} : value.dbl;
-      if (!AppendWholeNumberText(text, number, value.kind)) {
-        text.Append(FormatFree(number, value.kind).view());
+      const double number =
+          value.kind() == ValueKind::kSingle ? double{value.single()} : value.dbl();
+      if (!AppendWholeNumberText(text, number, value.kind())) {
+        text.Append(FormatFree(number, value.kind()).view());
       }
       break;
     }
     default: {
-      const DecimalDigits d = IntegerDigits(value.integer);
+      const DecimalDigits d = IntegerDigits(value.integer());
       text.Append(d.sign);
       text.Append(d.Digits());
       break;
@@ -34,8 +36,8 @@ void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
 void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
   if (formatted_) {
     pattern_.WriteItem(value, target_);
-  } else if (value.kind == ValueKind::kText) {
-    WriteFitting(value.text);
+  } else if (value.kind() == ValueKind::kText) {
+    WriteFitting(value.text());
   } else {
     WriteFitting(FreeItemText(value).view());
   }

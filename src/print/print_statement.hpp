@@ -1,3 +1,4 @@
+// PrintStatement: print items, the fit test, print zones and formatted mode.
 #pragma once
 
 #include <string_view>

@@ -1,3 +1,4 @@
+// RandomState and the four generator operations.
 #include "random/random_generator.hpp"
 
 #include <bit>

@@ -1,3 +1,4 @@
+// RandomState and the four generator operations.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SeedPrompt: the seed question and the reseed.
 #pragma once
 
 #include "console/line_editor.hpp"

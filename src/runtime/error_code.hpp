@@ -1,3 +1,4 @@
+// ErrorCode, its groups, and the code of every fixed text.
 #pragma once
 
 #include <cstdint>

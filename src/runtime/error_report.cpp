@@ -1,3 +1,4 @@
+// The text of an error report.
 #include "runtime/error_report.hpp"
 
 #include "runtime/line_table.hpp"

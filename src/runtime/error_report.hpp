@@ -1,3 +1,4 @@
+// The text of an error report.
 #pragma once
 
 #include <cstdint>

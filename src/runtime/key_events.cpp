@@ -1,3 +1,4 @@
+// KeyEvents: the break, pause and printer-echo flags and the poll that acts on them.
 #include "runtime/key_events.hpp"
 
 #include "runtime/run_error.hpp"

@@ -1,3 +1,4 @@
+// LineHook: the first action of every executable line.
 #include "runtime/line_hook.hpp"
 
 namespace digipat {

@@ -1,3 +1,4 @@
+// LineHook: the first action of every executable line.
 #pragma once
 
 #include <cstdint>

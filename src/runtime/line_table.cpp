@@ -1,3 +1,4 @@
+// The report's line lookup and the CodeAddress text.
 #include "runtime/line_table.hpp"
 
 #include <array>

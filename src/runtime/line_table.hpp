@@ -1,3 +1,4 @@
+// The report's line lookup and the CodeAddress text.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The fixed texts under their codes; "Unprintable error" for the rest.
 #include "runtime/message_table.hpp"
 
 #include <array>

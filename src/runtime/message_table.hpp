@@ -1,3 +1,4 @@
+// The fixed texts under their codes; "Unprintable error" for the rest.
 #pragma once
 
 #include <string_view>

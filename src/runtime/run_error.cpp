@@ -1,3 +1,4 @@
+// RunError, the one error type, and RaiseRunError.
 #include "runtime/run_error.hpp"
 
 #include "runtime/message_table.hpp"

@@ -1,3 +1,4 @@
+// RunError, the one error type, and RaiseRunError.
 #pragma once
 
 #include <exception>

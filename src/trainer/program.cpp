@@ -1,3 +1,4 @@
+// RunProgram: the main routine and the run's ending.
 #include "trainer/program.hpp"
 
 #include <memory>

@@ -1,3 +1,4 @@
+// RunProgram: the main routine and the run's ending.
 #pragma once
 
 #include "console/console_host.hpp"

@@ -1,3 +1,4 @@
+// The module's LineTable, name field and code positions.
 #pragma once
 
 #include <cstdint>

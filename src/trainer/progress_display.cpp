@@ -1,3 +1,4 @@
+// ProgressDisplay: the neuron lines and the pass line at the display points.
 #include "trainer/progress_display.hpp"
 
 namespace digipat {

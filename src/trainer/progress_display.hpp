@@ -1,3 +1,4 @@
+// ProgressDisplay: the neuron lines and the pass line at the display points.
 #pragma once
 
 #include "console/console_host.hpp"

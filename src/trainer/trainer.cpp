@@ -1,3 +1,4 @@
+// Trainer: FillWeights, LoadTrainingSet, TrainNetwork and the display points.
 #include "trainer/trainer.hpp"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// TrainerState: the trainer's arrays and variables, with checked subscripts.
 #pragma once
 
 #include <array>

@@ -1,3 +1,4 @@
+// The 60 built-in data lines and the DataReader.
 #include "trainer/training_set.hpp"
 
 #include <array>
@@ -57,7 +58,7 @@ Single DataReader::ReadSingle() {
   const ParsedNumber parsed = ParseNumber(Line(), pos_, ValueKind::kSingle);
   pos_ = parsed.end;
   EndItem();
-  return parsed.value.single;
+  return parsed.value.single();
 }
 
 std::string DataReader::ReadString() {

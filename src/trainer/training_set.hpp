@@ -1,3 +1,4 @@
+// The 60 built-in data lines and the DataReader.
 #pragma once
 
 #include <cstddef>

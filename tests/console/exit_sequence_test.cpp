@@ -1,10 +1,11 @@
+// Tests of the end of a run: the report rows, the key wait and the type-ahead.
 #include "console/exit_sequence.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/memory_host.hpp"
+#include "memory_host.hpp"
 
 namespace digipat {
 namespace {

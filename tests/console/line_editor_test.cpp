@@ -1,3 +1,4 @@
+// Tests of the line editor: its editing keys, the display of the line, the cursor.
 #include "console/line_editor.hpp"
 
 #include <gtest/gtest.h>
@@ -8,11 +9,12 @@
 #include <variant>
 #include <vector>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
+#include "error_of.hpp"
+#include "memory_host.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/key_events.hpp"
-#include "runtime/run_error.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
@@ -47,11 +49,6 @@ std::vector<Key> Script(std::initializer_list<Step> steps) {
   return keys;
 }
 
-class NoWait : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
-
 class LineEditorTest : public ::testing::Test {
  protected:
   void SetUp() override { screen_.ClearScreen(); }
@@ -68,18 +65,13 @@ class LineEditorTest : public ::testing::Test {
   }
 
   ErrorCode ReadLineError() {
-    try {
-      editor_.ReadLine();
-    } catch (const RunError& error) {
-      return error.code();
-    }
-    return 0;
+    return testing::ErrorOf([&] { editor_.ReadLine(); });
   }
 
   MemoryHost host_;
   Screen screen_{host_};
   KeyEvents events_;
-  NoWait waiter_;
+  testing::NoWait waiter_;
   LineEditor editor_{screen_, host_, events_, waiter_};
 };
 
@@ -363,13 +355,7 @@ TEST_F(LineEditorTest, RedirectedInputEndsLinesAtLfCrOrCrLf) {
     LineEditor editor(screen, host, events_, waiter_);
     host.PushText(c.input);
     for (const std::string& line : c.lines) EXPECT_EQ(editor.ReadLine(), line);
-    ErrorCode code = 0;
-    try {
-      editor.ReadLine();
-    } catch (const RunError& error) {
-      code = error.code();
-    }
-    EXPECT_EQ(code, kInputPastEndOfFile);
+    EXPECT_EQ(testing::ErrorOf([&] { editor.ReadLine(); }), kInputPastEndOfFile);
   }
 }
 

@@ -1,3 +1,4 @@
+// Tests of the screen: its start, PutChar, scrolling, MoveCursor and the KeyLine.
 #include "console/screen.hpp"
 
 #include <gtest/gtest.h>
@@ -5,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "console/memory_host.hpp"
+#include "error_of.hpp"
+#include "memory_host.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
@@ -23,14 +24,7 @@ std::string Blanks(int count) {
   return std::string(static_cast<std::size_t>(count), ' ');
 }
 
-ErrorCode CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return 0;
-}
+using testing::ErrorOf;
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -198,7 +192,7 @@ TEST_F(ScreenTest, NumberedClearForms) {
 TEST_F(ScreenTest, OtherClearFormsAreRefusedAndChangeNothing) {
   screen_.PutString("keep");
   for (std::int16_t form : {std::int16_t{3}, std::int16_t{-1}, std::int16_t{255}}) {
-    EXPECT_EQ(CodeOf([&] { screen_.ClearScreen(form); }), kIllegalFunctionCall) << form;
+    EXPECT_EQ(ErrorOf([&] { screen_.ClearScreen(form); }), kIllegalFunctionCall) << form;
     EXPECT_EQ(host_.RowText(1).substr(0, 4), "keep");
     EXPECT_EQ(screen_.CursorColumn(), 5);
   }
@@ -316,7 +310,7 @@ TEST_F(ScreenTest, MoveCursorChecksItsArguments) {
     screen_.PutChar('a');
     const int writes = host_.CellWrites();
     const ErrorCode code =
-        CodeOf([&] { screen_.MoveCursor(c.row, c.column, c.visible, c.start_line, c.stop_line); });
+        ErrorOf([&] { screen_.MoveCursor(c.row, c.column, c.visible, c.start_line, c.stop_line); });
     if (c.accepted) {
       EXPECT_EQ(code, 0) << c.name;
       EXPECT_EQ(screen_.CursorRow(), c.row.value_or(10)) << c.name;

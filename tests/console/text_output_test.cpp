@@ -1,3 +1,4 @@
+// Tests of character output to the screen, redirected standard output and the printer.
 #include "console/text_output.hpp"
 
 #include <gtest/gtest.h>
@@ -6,11 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
+#include "error_of.hpp"
+#include "memory_host.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/key_events.hpp"
-#include "runtime/run_error.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
@@ -31,18 +33,13 @@ class RecordingPrinter : public PrinterDevice {
   bool fail_ = false;
 };
 
-class NoWait : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
-
 class TextOutputTest : public ::testing::Test {
  protected:
   TextOutputTest() { screen_.ClearScreen(); }
 
   void PrinterEchoOn() {
     events_.PostPrinterKey();
-    NoWait waiter;
+    testing::NoWait waiter;
     events_.Poll(waiter);
     ASSERT_TRUE(events_.PrinterEcho());
   }
@@ -151,13 +148,7 @@ TEST_F(TextOutputTest, NoEchoWhileTheFlagIsOff) {
 TEST_F(TextOutputTest, FailedPrinterWriteIsADeviceError) {
   PrinterEchoOn();
   printer_.Fail();
-  ErrorCode code = 0;
-  try {
-    output_->PutChar('x');
-  } catch (const RunError& error) {
-    code = error.code();
-  }
-  EXPECT_EQ(code, kDeviceIoError);
+  EXPECT_EQ(testing::ErrorOf([&] { output_->PutChar('x'); }), kDeviceIoError);
   EXPECT_EQ(host_.CharAt(1, 1), 'x');
 }
 

@@ -1,3 +1,4 @@
+// Tests of the exact decimal digits and their rounding.
 #include "number/decimal_digits.hpp"
 
 #include <gtest/gtest.h>

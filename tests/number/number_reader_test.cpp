@@ -1,3 +1,4 @@
+// Tests of the number reader: a table of texts and types, precision and positions.
 #include "number/number_reader.hpp"
 
 #include <gtest/gtest.h>
@@ -10,15 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "error_of.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
 
 using enum ValueKind;
 
-constexpr ErrorCode kNone = 0;
+constexpr ErrorCode kNone = testing::kNoError;
 constexpr int kEnd = -1;
 constexpr std::size_t kWhole = SIZE_MAX;  // the number and its blanks take the whole text
 
@@ -51,34 +52,29 @@ std::string Describe(const Case& c) {
 }
 
 void ExpectValue(const NumberValue& value, const Case& c) {
-  EXPECT_EQ(value.type, c.type);
+  EXPECT_EQ(value.type(), c.type);
   switch (c.type) {
     case kInt16:
-      EXPECT_EQ(static_cast<double>(value.int16), c.expected);
+      EXPECT_EQ(static_cast<double>(value.int16()), c.expected);
       break;
     case kInt32:
-      EXPECT_EQ(static_cast<double>(value.int32), c.expected);
+      EXPECT_EQ(static_cast<double>(value.int32()), c.expected);
       break;
     case kSingle:
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(value.single),
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(value.single()),
                 std::bit_cast<std::uint32_t>(static_cast<float>(c.expected)))
-          << value.single;
+          << value.single();
       break;
     case kDouble:
     case ValueKind::kText:
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(value.dbl), std::bit_cast<std::uint64_t>(c.expected))
-          << value.dbl;
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value.dbl()), std::bit_cast<std::uint64_t>(c.expected))
+          << value.dbl();
       break;
   }
 }
 
 ErrorCode ErrorOf(std::string_view text, std::size_t pos, ValueKind type) {
-  try {
-    ParseNumber(text, pos, type);
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return kNone;
+  return testing::ErrorOf([&] { ParseNumber(text, pos, type); });
 }
 
 constexpr double kInt32Min = -2147483648.0;
@@ -264,7 +260,7 @@ TEST(NumberReaderTest, SingleResultsAreTheNearestFloatOfTheDouble) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
-    const float single = ParseNumber(c.text, 0, kSingle).value.single;
+    const float single = ParseNumber(c.text, 0, kSingle).value.single();
     EXPECT_EQ(std::bit_cast<std::uint32_t>(single), std::bit_cast<std::uint32_t>(c.expected));
   }
   // Half way between the largest single and 2^128 rounds to infinity.
@@ -273,36 +269,36 @@ TEST(NumberReaderTest, SingleResultsAreTheNearestFloatOfTheDouble) {
 }
 
 TEST(NumberReaderTest, KeepsEighteenSignificantDigitsWithTheirPower) {
-  const double kept = ParseNumber("1234567890123456780000000", 0, kDouble).value.dbl;
+  const double kept = ParseNumber("1234567890123456780000000", 0, kDouble).value.dbl();
   EXPECT_EQ(kept, 1.23456789012345678e24);
-  EXPECT_EQ(ParseNumber("1234567890123456789012345", 0, kDouble).value.dbl, kept);
-  EXPECT_EQ(ParseNumber("1234567890123456789999999", 0, kDouble).value.dbl, kept);
-  EXPECT_EQ(ParseNumber("0.00001234567890123456789", 0, kDouble).value.dbl,
-            ParseNumber("1.23456789012345678E-5", 0, kDouble).value.dbl);
+  EXPECT_EQ(ParseNumber("1234567890123456789012345", 0, kDouble).value.dbl(), kept);
+  EXPECT_EQ(ParseNumber("1234567890123456789999999", 0, kDouble).value.dbl(), kept);
+  EXPECT_EQ(ParseNumber("0.00001234567890123456789", 0, kDouble).value.dbl(),
+            ParseNumber("1.23456789012345678E-5", 0, kDouble).value.dbl());
 }
 
 TEST(NumberReaderTest, StartsAtTheGivenPositionAndReportsWhatFollows) {
   const std::string_view line = "12, -3 ,&H1F\t\n";
   ParsedNumber parsed = ParseNumber(line, 0, kInt16);
-  EXPECT_EQ(parsed.value.int16, 12);
+  EXPECT_EQ(parsed.value.int16(), 12);
   EXPECT_EQ(parsed.next, ',');
   parsed = ParseNumber(line, parsed.end + 1, kInt16);
-  EXPECT_EQ(parsed.value.int16, -3);
+  EXPECT_EQ(parsed.value.int16(), -3);
   EXPECT_EQ(parsed.end, 7U);
   EXPECT_EQ(parsed.next, ',');
   parsed = ParseNumber(line, parsed.end + 1, kInt16);
-  EXPECT_EQ(parsed.value.int16, 31);
+  EXPECT_EQ(parsed.value.int16(), 31);
   EXPECT_EQ(parsed.end, line.size());
   EXPECT_EQ(parsed.next, kEnd);
   parsed = ParseNumber(line, line.size(), kInt16);
-  EXPECT_EQ(parsed.value.int16, 0);
+  EXPECT_EQ(parsed.value.int16(), 0);
   EXPECT_EQ(parsed.next, kEnd);
 }
 
 TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
   const std::string digits = "1" + std::string(254, '0') + "5";
   const ParsedNumber parsed = ParseNumber(digits, 0, kDouble);
-  EXPECT_EQ(parsed.value.dbl, ParseNumber("1E254", 0, kDouble).value.dbl);
+  EXPECT_EQ(parsed.value.dbl(), ParseNumber("1E254", 0, kDouble).value.dbl());
   EXPECT_EQ(parsed.end, 255U);
   EXPECT_EQ(parsed.next, '5');
 
@@ -311,7 +307,7 @@ TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
 
   const std::string blanks_inside = "1" + std::string(254, ' ') + "2";
   const ParsedNumber spaced = ParseNumber(blanks_inside, 0, kInt16);
-  EXPECT_EQ(spaced.value.int16, 1);
+  EXPECT_EQ(spaced.value.int16(), 1);
   EXPECT_EQ(spaced.next, '2');
 
   const std::string suffix_inside = "5" + std::string(253, ' ') + "%";
@@ -322,7 +318,7 @@ TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
 
   const std::string hex = "&H" + std::string(252, '0') + "1F";
   const ParsedNumber hex_parsed = ParseNumber(hex, 0, kInt16);
-  EXPECT_EQ(hex_parsed.value.int16, 1);
+  EXPECT_EQ(hex_parsed.value.int16(), 1);
   EXPECT_EQ(hex_parsed.next, 'F');
 }
 

@@ -1,29 +1,24 @@
+// Tests of subscripts, stores, the exponential's limits and the integer rules.
 #include "number/numeric_rules.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <optional>
+
+#include "error_of.hpp"
 
 namespace digipat {
 namespace {
 
-std::optional<ErrorCode> ErrorOf(auto&& operation) {
-  try {
-    operation();
-  } catch (const RunError& error) {
-    return error.code();
-  }
-  return std::nullopt;
-}
+using testing::ErrorOf;
 
 TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
   const struct {
     Single value;
     int upper;
     int index;
-    std::optional<ErrorCode> error;
+    ErrorCode error;
   } cases[] = {
       {2.5F, 21, 2, {}},
       {3.5F, 21, 4, {}},
@@ -43,7 +38,7 @@ TEST(NumericRules, SubscriptsRoundToNearestEvenAndAreChecked) {
     int index = -1;
     const auto error = ErrorOf([&] { index = Subscript(c.value, c.upper); });
     EXPECT_EQ(error, c.error) << c.value;
-    if (!c.error) {
+    if (c.error == testing::kNoError) {
       EXPECT_EQ(index, c.index) << c.value;
     }
   }

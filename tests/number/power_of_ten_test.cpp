@@ -1,3 +1,4 @@
+// Tests of the powers of ten against MPFR's correctly rounded values.
 #include "number/power_of_ten.hpp"
 
 #include <gtest/gtest.h>

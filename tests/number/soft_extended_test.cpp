@@ -1,3 +1,4 @@
+// Tests of the software extended type against MPFR and the hardware type.
 #include "number/soft_extended.hpp"
 
 #include <gmp.h>

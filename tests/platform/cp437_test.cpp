@@ -1,3 +1,4 @@
+// Tests of the PC character set's glyphs, both ways.
 #include "platform/cp437.hpp"
 
 #include <gtest/gtest.h>

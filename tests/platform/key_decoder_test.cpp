@@ -1,3 +1,4 @@
+// Tests of the key decoder: terminal byte sequences to keys.
 #include "platform/key_decoder.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// ProgramSession: the driver of end-to-end runs of the built program.
 #pragma once
 
 #include <fcntl.h>

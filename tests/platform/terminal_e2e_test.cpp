@@ -1,12 +1,14 @@
+// End-to-end tests of the program on a pseudo-terminal with an emulated screen.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
-#include "console/memory_host.hpp"
 #include "display_reference.hpp"
+#include "memory_host.hpp"
 #include "platform/program_session.hpp"
 #include "trainer/program.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
@@ -25,11 +27,6 @@ constexpr auto kRunDeadline = 120s;
 constexpr int kInterruptedStatus = 130;
 constexpr int kRunErrorStatus = 1;
 constexpr std::string_view kFinalPassLine = "Pass number  1000           Character number  10 ";
-
-class NoWait : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 constexpr char kLeft[] = "\x1b[D";
 constexpr char kHome[] = "\x1b[H";
@@ -135,7 +132,7 @@ TEST_F(TerminalEndToEnd, FinalScreenMatchesTheProgramsOwnGrid) {
   MemoryHost memory;
   memory.PushText("0\r");
   KeyEvents events;
-  NoWait waiter;
+  testing::NoWait waiter;
   ASSERT_EQ(RunProgram(memory, events, waiter, nullptr), 0);
 
   session_.Type("0\r");

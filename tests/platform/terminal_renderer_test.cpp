@@ -1,3 +1,4 @@
+// Tests of the terminal renderer's frames on an emulated screen.
 #include "platform/terminal_renderer.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// VtScreen: a libvterm screen for tests, bytes in, cells and cursor out.
 #pragma once
 
 #include <vterm.h>

@@ -1,3 +1,4 @@
+// Tests of formatted fields: the trainer's pattern, other patterns and their errors.
 #include "print/formatted_field.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "error_of.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -23,12 +25,11 @@ class RecordingSink : public CharacterSink {
 std::string Formatted(std::string_view pattern, const std::vector<PrintValue>& items) {
   FieldPattern state;
   RecordingSink sink;
-  try {
+  const ErrorCode code = testing::ErrorOf([&] {
     state.Begin(pattern);
     for (const PrintValue& item : items) state.WriteItem(item, sink);
-  } catch (const RunError& error) {
-    sink.text += "<error " + std::to_string(error.code()) + ">";
-  }
+  });
+  if (code != testing::kNoError) sink.text += "<error " + std::to_string(code) + ">";
   return sink.text;
 }
 

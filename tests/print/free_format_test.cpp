@@ -1,3 +1,4 @@
+// Tests of the free-format texts of Single and Double values.
 #include "print/free_format.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of print items: columns, zones, the fit test and formatted mode.
 #include "print/print_statement.hpp"
 
 #include <gtest/gtest.h>
@@ -5,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "error_of.hpp"
 #include "runtime/error_code.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
@@ -193,12 +194,9 @@ TEST_F(PrintStatementTest, FormattedErrorsLeaveTheirText) {
     FakeTarget target;
     PrintStatement statement(target);
     statement.BeginFormattedPrint(c.pattern);
-    try {
-      statement.PrintItem(c.value, PrintSeparator::kSemicolon);
-      ADD_FAILURE() << c.pattern;
-    } catch (const RunError& error) {
-      EXPECT_EQ(error.code(), c.code) << c.pattern;
-    }
+    EXPECT_EQ(testing::ErrorOf([&] { statement.PrintItem(c.value, PrintSeparator::kSemicolon); }),
+              c.code)
+        << c.pattern;
     EXPECT_EQ(target.rows[0], c.written) << c.pattern;
   }
 }

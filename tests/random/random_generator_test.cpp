@@ -1,3 +1,4 @@
+// Tests of the random-number generator: sequences, reseeds and extremes.
 #include "random/random_generator.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// Tests of error reports and of the line table they name.
 #include "runtime/error_report.hpp"
 
 #include <gtest/gtest.h>

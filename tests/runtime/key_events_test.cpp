@@ -1,3 +1,4 @@
+// Tests of the key events and of the line hook's poll.
 #include "runtime/key_events.hpp"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "error_of.hpp"
 #include "runtime/line_hook.hpp"
 #include "runtime/run_error.hpp"
 
@@ -27,13 +29,10 @@ class ScriptedWaiter final : public EventWaiter {
 };
 
 bool PollStops(KeyEvents& events, EventWaiter& waiter) {
-  try {
-    events.Poll(waiter);
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), kInterruption);
-    return true;
-  }
-  return false;
+  const ErrorCode code = testing::ErrorOf([&] { events.Poll(waiter); });
+  if (code == testing::kNoError) return false;
+  EXPECT_EQ(code, kInterruption);
+  return true;
 }
 
 TEST(KeyEvents, NothingPendingCostsNothing) {
@@ -120,12 +119,8 @@ TEST(KeyEvents, StopRaisesItsReasonEvenWhilePaused) {
   }};
   events.PostPauseKey();
   EXPECT_FALSE(events.Stopping());
-  try {
-    events.Poll(waiter);
-    FAIL() << "the stop did not end the run";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), kFirst);
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { events.Poll(waiter); }), kFirst)
+      << "the stop did not end the run";
   EXPECT_FALSE(events.Paused());
 }
 
@@ -162,9 +157,7 @@ TEST(KeyEvents, AKeyRightAfterThePauseKeyEndsItWhileThePollRuns) {
   std::atomic<int> breaks{0};
   std::thread program([&] {
     while (!done.load()) {
-      try {
-        events.Poll(waiter);
-      } catch (const RunError&) {
+      if (testing::ErrorOf([&] { events.Poll(waiter); }) != testing::kNoError) {
         breaks.fetch_add(1);
       }
     }
@@ -199,16 +192,14 @@ TEST(LineHook, BreakTakesEffectAtTheNextLineStart) {
   ScriptedWaiter waiter;
   LineHook hook(events, waiter);
   std::vector<int> done;
-  try {
+  const ErrorCode code = testing::ErrorOf([&] {
     hook(100);
     events.PostBreak();   // pressed while line 100 runs
     done.push_back(100);  // the rest of line 100 still runs
     hook(125);
     done.push_back(125);
-    FAIL() << "the break did not stop the run";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), kInterruption);
-  }
+  });
+  EXPECT_EQ(code, kInterruption) << "the break did not stop the run";
   EXPECT_EQ(done, std::vector<int>{100});
   EXPECT_EQ(hook.CurrentLine(), 125);
 }

@@ -1,3 +1,4 @@
+// Tests of the message table's texts.
 #include "runtime/message_table.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// BareTraining: the trainer's arithmetic as a bare loop nest, the speed yardstick.
 #pragma once
 
 // The trainer's arithmetic as a bare loop nest: the same formulas in the same

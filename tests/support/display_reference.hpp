@@ -1,9 +1,11 @@
+// The seed-0 display reference and the rows and stream built from it.
 #pragma once
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "reference_data.hpp"
 
 namespace digipat::testing {
 
@@ -15,10 +17,8 @@ struct DisplayedPresentation {
 };
 
 inline std::vector<DisplayedPresentation> LoadDisplayReference() {
-  std::ifstream in(std::string(DIGIPAT_TEST_DATA_DIR) + "/seed0-display.txt");
   std::vector<DisplayedPresentation> presentations;
-  for (std::string line; std::getline(in, line);) {
-    if (line.empty() || line[0] == '#') continue;
+  for (const std::string& line : ReferenceDataLines("seed0-display.txt")) {
     std::istringstream items(line);
     DisplayedPresentation p;
     items >> p.pass >> p.glyph;

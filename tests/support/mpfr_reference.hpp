@@ -1,3 +1,4 @@
+// Exact MPFR references for extended values.
 #pragma once
 
 // Exact references for the extended format, computed with MPFR: values

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
+#include "memory_host.hpp"
 #include "trainer/progress_display.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer_fixture.hpp"

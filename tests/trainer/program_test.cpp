@@ -1,11 +1,12 @@
+// Tests of whole runs of the program: on the in-memory console, redirected, broken off.
 #include "trainer/program.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/memory_host.hpp"
 #include "display_reference.hpp"
+#include "memory_host.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {

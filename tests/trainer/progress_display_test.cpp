@@ -1,11 +1,12 @@
+// Tests of the progress display: the screens of seed 0 and overflowing fields.
 #include "trainer/progress_display.hpp"
 
 #include <gtest/gtest.h>
 
-#include "console/memory_host.hpp"
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "display_reference.hpp"
+#include "memory_host.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {

@@ -1,29 +1,21 @@
+// Tests of the seed-0 run against its reference activations and weights.
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "reference_data.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {
 namespace {
-
-std::vector<std::string> DataLines(const std::string& name) {
-  std::ifstream in(std::string(DIGIPAT_TEST_DATA_DIR) + "/" + name);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-  }
-  return lines;
-}
 
 std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
 
@@ -52,7 +44,7 @@ using WeightKey = std::tuple<std::string, std::string, int, int>;
 
 std::map<WeightKey, std::uint32_t> ExpectedWeights() {
   std::map<WeightKey, std::uint32_t> weights;
-  for (const std::string& line : DataLines("seed0-weights.txt")) {
+  for (const std::string& line : testing::ReferenceDataLines("seed0-weights.txt")) {
     std::istringstream in(line);
     std::string tag;
     std::string array;
@@ -92,7 +84,7 @@ TEST(ReferenceVectors, SeedZeroRunMatchesEveryActivationAndWeight) {
   ActivationRecorder recorder;
   f.trainer.TrainNetwork(recorder);
 
-  const std::vector<std::string> expected = DataLines("seed0-activations.txt");
+  const std::vector<std::string> expected = testing::ReferenceDataLines("seed0-activations.txt");
   ASSERT_EQ(recorder.lines.size(), 10'000U);
   ASSERT_EQ(expected.size(), 10'000U);
   int mismatches = 0;

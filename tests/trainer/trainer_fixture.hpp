@@ -1,3 +1,4 @@
+// TrainerFixture, a trainer ready to run, and LineRecorder, the lines it passes.
 #pragma once
 
 #include <cstdint>
@@ -9,13 +10,9 @@
 #include "runtime/line_hook.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "waiters.hpp"
 
 namespace digipat::testing {
-
-class NoWait final : public EventWaiter {
- public:
-  void WaitForKeyEvent() override {}
-};
 
 // A trainer with its own state, generator and line hook.
 struct TrainerFixture {

@@ -1,3 +1,4 @@
+// Tests of the trainer: the first weights, breaks and the lines of a presentation.
 #include "trainer/trainer.hpp"
 
 #include <gtest/gtest.h>

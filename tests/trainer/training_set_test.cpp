@@ -1,3 +1,4 @@
+// Tests of the training set and the DataReader, with the lines errors name.
 #include "trainer/training_set.hpp"
 
 #include <gtest/gtest.h>
@@ -6,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "error_of.hpp"
+#include "runtime/run_error.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer_fixture.hpp"
 
@@ -64,12 +67,7 @@ TEST(DataReader, ItemScanning) {
   EXPECT_EQ(reader.ReadSingle(), 0.0F);  // an empty line is one empty item
   EXPECT_EQ(reader.ReadSingle(), 3.0F);
   EXPECT_TRUE(reader.AtEnd());
-  try {
-    reader.ReadSingle();
-    FAIL() << "read past the end";
-  } catch (const RunError& error) {
-    EXPECT_EQ(error.code(), kOutOfData);
-  }
+  EXPECT_EQ(testing::ErrorOf([&] { reader.ReadSingle(); }), kOutOfData) << "read past the end";
 }
 
 TEST(DataReader, EmptyNumericItemReadsAsZero) {
@@ -88,14 +86,10 @@ struct LoadFailure {
 std::optional<LoadFailure> LoadFixture(std::vector<std::string_view> lines) {
   testing::TrainerFixture f;
   DataReader reader(lines);
-  try {
-    f.trainer.LoadTrainingSet(reader);
-  } catch (const RunError& error) {
-    const auto line =
-        FindReportLine(ProgramLineTable(), FailurePositionInLine(f.hook.CurrentLine()));
-    return LoadFailure{error.code(), line.value_or(0)};
-  }
-  return std::nullopt;
+  const ErrorCode code = testing::ErrorOf([&] { f.trainer.LoadTrainingSet(reader); });
+  if (code == testing::kNoError) return std::nullopt;
+  const auto line = FindReportLine(ProgramLineTable(), FailurePositionInLine(f.hook.CurrentLine()));
+  return LoadFailure{code, line.value_or(0)};
 }
 
 std::vector<std::string_view> GlyphWithLabel(std::string_view label_line) {

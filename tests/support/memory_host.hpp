@@ -1,3 +1,4 @@
+// MemoryHost: a console held in memory, for tests.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +13,9 @@
 
 namespace digipat {
 
-// A console held in memory, for tests and headless runs: a cell grid, the
-// visible cursor, a bell counter, a scripted key queue and captured streams.
-// Cells start as blanks with the normal attribute.
+// A console held in memory, for tests: a cell grid, the visible cursor, a bell
+// counter, a scripted key queue and captured streams. Cells start as blanks
+// with the normal attribute.
 class MemoryHost : public ConsoleHost {
  public:
   explicit MemoryHost(TextSize size = TextSize{}, CellPosition start_cursor = CellPosition{});

@@ -1,13 +1,12 @@
-#include "console/memory_host.hpp"
+// MemoryHost: a console held in memory, for tests.
+#include "memory_host.hpp"
 
 #include <algorithm>
 #include <cassert>
 
-namespace digipat {
+#include "console/control_codes.hpp"
 
-namespace {
-constexpr std::uint8_t kBlank = ' ';
-}
+namespace digipat {
 
 MemoryHost::MemoryHost(TextSize size, CellPosition start_cursor)
     : size_(size),
