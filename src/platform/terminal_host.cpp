@@ -496,6 +496,8 @@ void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
       Dispatch();
     }
   }
+  decoder_.EndOfRead();
+  Dispatch();
 }
 
 void TerminalHost::PostControlKey(std::uint8_t byte) {
