@@ -515,6 +515,9 @@ void TerminalHost::Dispatch() {
   DecodedKey decoded;
   bool woke = false;
   while (decoder_.Next(decoded)) {
+    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
+      continue;  // consumed, the pause goes on
+    }
     if (events_.PostOrdinaryKey()) {
       woke = true;  // it ended a pause
       continue;
@@ -524,16 +527,23 @@ void TerminalHost::Dispatch() {
       continue;
     }
     if (!files_.stdin_is_console) continue;  // line input reads standard input
-    std::lock_guard lock(queue_mutex_);
-    if (queue_count_ == queue_.size()) {
-      Bell();
-      continue;
-    }
-    queue_[(queue_head_ + queue_count_) % queue_.size()] = decoded.key;
-    ++queue_count_;
-    woke = true;
+    woke = Queue(decoded.key) || woke;
   }
   if (woke) WakeProgram();
+}
+
+bool TerminalHost::Queue(Key key) {
+  std::lock_guard lock(queue_mutex_);
+  if (queue_count_ == queue_.size()) {
+    // The oldest keys are kept; one bell for each run of dropped ones.
+    if (!dropping_keys_) Bell();
+    dropping_keys_ = true;
+    return false;
+  }
+  dropping_keys_ = false;
+  queue_[(queue_head_ + queue_count_) % queue_.size()] = key;
+  ++queue_count_;
+  return true;
 }
 
 }  // namespace digipat

@@ -98,7 +98,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
 
  private:
-  static constexpr std::size_t kTypeAheadCapacity = 64;
+  static constexpr std::size_t kTypeAheadCapacity = 4096;
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
 
@@ -135,6 +135,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
   void PostControlKey(std::uint8_t byte);
   void Dispatch();
+  // Queues a key for ReadKey; false when the queue is full and it is dropped.
+  bool Queue(Key key);
   bool PopKey(Key& key);
 
   KeyEvents& events_;
@@ -163,6 +165,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   std::array<Key, kTypeAheadCapacity> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_count_ = 0;
+  bool dropping_keys_ = false;
 
   std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
   std::size_t stdout_length_ = 0;

@@ -33,6 +33,11 @@ class KeyEvents {
   bool PostPrinterKey() noexcept;
   // Any other key: while paused it ends the pause and is consumed (true).
   bool PostOrdinaryKey() noexcept;
+  // Ins and the lock and shift keys: while paused (or about to pause) they
+  // are consumed (true) and the pause goes on; otherwise they pass on.
+  bool PostPauseNeutralKey() const noexcept {
+    return (state_.load(std::memory_order_relaxed) & (kPaused | kPauseEvent)) != 0;
+  }
   // The platform ends the run from outside (its output is lost, its terminal
   // gone): the next poll raises `reason`, paused or not. The first reason
   // posted stays.

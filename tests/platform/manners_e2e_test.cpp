@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -43,7 +44,7 @@ void AwaitPrompt(ProgramSession& session) {
   })) << Dump(session);
 }
 
-[[maybe_unused]] void AwaitTraining(ProgramSession& session) {
+void AwaitTraining(ProgramSession& session) {
   AwaitPrompt(session);
   session.Type("0\r");
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
@@ -101,10 +102,63 @@ void AltKeyIsRefusedWithTheBell(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+// Row `row` holds `count` digits from column 1 and blanks after them.
+bool RowOfDigits(const VtScreen& vt, int row, std::size_t count) {
+  const std::string text = vt.RowText(row);
+  return std::min(text.find_first_not_of("0123456789"), text.size()) == count &&
+         text.find_first_not_of(' ', count) == std::string::npos;
+}
+
+std::string Digits(std::size_t count) {
+  std::string digits;
+  for (std::size_t i = 0; i < count; ++i) digits.push_back(static_cast<char>('0' + i % 10));
+  return digits;
+}
+
+void PasteOfAHundredDigitsIsEnteredWhole(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type(Digits(100));
+  // 42 digits after the question on row 1, the other 58 on row 2.
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return vt.RowText(1).ends_with(Digits(42)) && RowOfDigits(vt, 2, 58);
+  })) << Dump(session);
+  EXPECT_TRUE(session.WaitForQuiet(200ms, 5s));
+  EXPECT_EQ(session.Screen().Bells(), 0);
+  BreakAndEnd(session);
+}
+
+void PastePastTheLineLimitIsCutAt255(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type(Digits(300));
+  // 38 + 255 characters: rows 1 to 3 full, 53 digits on row 4.
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return RowOfDigits(vt, 2, 80) && RowOfDigits(vt, 4, 53) && RowOfDigits(vt, 5, 0);
+  })) << Dump(session);
+  EXPECT_GE(session.Screen().Bells(), 1);
+  BreakAndEnd(session);
+}
+
+void InsDoesNotEndAPause(ProgramSession& session) {
+  AwaitTraining(session);
+  session.Type("\x13");
+  ASSERT_TRUE(session.WaitForQuiet(500ms, 10s)) << "the display did not stop";
+  const std::string held = Dump(session);
+  session.Type("\x1b[2~");
+  EXPECT_TRUE(session.WaitForQuiet(1s, 5s));
+  EXPECT_EQ(Dump(session), held) << "Ins ended the pause";
+  session.Type("r");
+  EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) { return vt.ScreenText() != held; }))
+      << "did not resume";
+  BreakAndEnd(session);
+}
+
 std::vector<Case> Cases() {
   return {
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
+      {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
+      {"PastePastTheLineLimitIsCutAt255", Launch{}, PastePastTheLineLimitIsCutAt255},
+      {"InsDoesNotEndAPause", Launch{}, InsDoesNotEndAPause},
   };
 }
 

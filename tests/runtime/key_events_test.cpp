@@ -67,6 +67,21 @@ TEST(KeyEvents, PauseWaitsUntilAnOrdinaryKeyWhichIsConsumed) {
   EXPECT_FALSE(events.PostOrdinaryKey());
 }
 
+TEST(KeyEvents, InsWhilePausedIsConsumedAndThePauseGoesOn) {
+  KeyEvents events;
+  ScriptedWaiter waiter;
+  std::vector<bool> consumed;
+  waiter.actions = {[&] { consumed.push_back(events.PostPauseNeutralKey()); },
+                    [&] { consumed.push_back(events.PostOrdinaryKey()); }};
+  EXPECT_FALSE(events.PostPauseNeutralKey());  // not paused: it passes on
+  events.PostPauseKey();
+  EXPECT_TRUE(events.PostPauseNeutralKey());  // about to pause
+  EXPECT_FALSE(PollStops(events, waiter));
+  EXPECT_EQ(waiter.waits, 2U);
+  EXPECT_EQ(consumed, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(events.Paused());
+}
+
 TEST(KeyEvents, BreakWhilePausedOnlyResumes) {
   KeyEvents events;
   ScriptedWaiter waiter;
