@@ -85,6 +85,12 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
+}
+
 long ElapsedNs(const timespec& since) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
@@ -389,6 +395,33 @@ void TerminalHost::WaitForKeyEvent() {
   Flush();
   WaitForWake(-1, kPauseWaitMs);
   DrainWake();
+}
+
+void TerminalHost::SetRate(int per_second) {
+  turn_interval_ns_ = per_second > 0 ? kNanosecondsPerSecond / per_second : 0;
+}
+
+bool TerminalHost::WaitForTurn() {
+  const std::int64_t now = MonotonicNs();
+  if (now >= next_turn_ns_) {
+    // A run held up (paused, or slower than the rate) does not hurry to
+    // catch up afterwards.
+    const bool behind = now - next_turn_ns_ > turn_interval_ns_;
+    next_turn_ns_ = (behind ? now : next_turn_ns_) + turn_interval_ns_;
+    return true;
+  }
+  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+  FlushStdout();
+  WaitForWakeNs(next_turn_ns_ - now);
+  DrainWake();
+  return false;
+}
+
+void TerminalHost::WaitForWakeNs(std::int64_t timeout_ns) const {
+  pollfd wake{wake_read_fd_, POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(timeout_ns / kNanosecondsPerSecond),
+                         static_cast<long>(timeout_ns % kNanosecondsPerSecond)};
+  ppoll(&wake, 1, &timeout, nullptr);
 }
 
 bool TerminalHost::KeyWaiting() {

@@ -93,6 +93,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   // EventWaiter: shows the screen and waits briefly for a key event.
   void WaitForKeyEvent() override;
+  // At most `per_second` presentations a second; 0, as at start: no pacing.
+  void SetRate(int per_second);
+  bool Paced() const override { return turn_interval_ns_ > 0; }
+  // Shows the screen and waits for the turn's deadline or the wake pipe.
+  bool WaitForTurn() override;
 
   // The grid as the program drew it (rows and columns from 1).
   Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
@@ -126,6 +131,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
+  void WaitForWakeNs(std::int64_t timeout_ns) const;
   void DrainWake() const;
   void WakeProgram() const;
   Key ReadStdinByte();
@@ -149,6 +155,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool dirty_ = true;
   timespec last_frame_{};
   int shown_text_row_ = 0;  // the lowest terminal row with text, as last drawn
+  std::int64_t turn_interval_ns_ = 0;
+  std::int64_t next_turn_ns_ = 0;  // on the monotonic clock
   bool started_ = false;
   bool finished_ = false;
   std::atomic<bool> terminal_lost_{false};  // a write to it failed (the bell rings from the reader)

@@ -13,6 +13,12 @@ class EventWaiter {
  public:
   virtual ~EventWaiter() = default;
   virtual void WaitForKeyEvent() = 0;
+  // Whether the run is paced: it then waits for its turn before each
+  // presentation.
+  virtual bool Paced() const { return false; }
+  // Waits until the next turn or until a key event may have arrived; true
+  // when the turn has come.
+  virtual bool WaitForTurn() { return true; }
 };
 
 // The break, pause and printer-echo flags. The recogniser side (Post*) may be

@@ -21,7 +21,7 @@ class LineHook {
 
   void operator()(std::uint16_t line) {
     current_line_ = line;
-    if (events_.Attention() || trace_ != nullptr) [[unlikely]] {
+    if (events_.Attention() || watching_) [[unlikely]] {
       Attend(line);
     }
   }
@@ -30,7 +30,16 @@ class LineHook {
   std::uint16_t CurrentLine() const { return current_line_; }
 
   // Tracing is off unless a sink is set (nothing in the program sets one).
-  void SetTrace(LineTraceSink* sink) { trace_ = sink; }
+  void SetTrace(LineTraceSink* sink) {
+    trace_ = sink;
+    watching_ = trace_ != nullptr || paced_line_ != 0;
+  }
+  // Each start of `line` waits for the waiter's turn, key events acting
+  // meanwhile (0: no line waits).
+  void PaceAt(std::uint16_t line) {
+    paced_line_ = line;
+    watching_ = trace_ != nullptr || paced_line_ != 0;
+  }
 
  private:
   void Attend(std::uint16_t line);
@@ -38,6 +47,8 @@ class LineHook {
   KeyEvents& events_;
   EventWaiter& waiter_;
   LineTraceSink* trace_ = nullptr;
+  std::uint16_t paced_line_ = 0;
+  bool watching_ = false;  // a trace or a paced line: every line is attended
   std::uint16_t current_line_ = 0;
 };
 

@@ -15,6 +15,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/program_session.hpp"
@@ -57,6 +58,11 @@ bool ShowsAnswer(ProgramSession& session, std::string_view answer) {
     return vt.RowText(1) == std::string(kPrompt) + std::string(answer) +
                                 std::string(80 - kPrompt.size() - answer.size(), ' ');
   });
+}
+
+// Lets the program take what it was sent, showing what it does meanwhile.
+void Settle(ProgramSession& session, std::chrono::milliseconds time = 500ms) {
+  session.WaitFor([](const VtScreen&) { return false; }, time);
 }
 
 // Ctrl+C, then a key for the key wait: the run ends as interrupted, the
@@ -138,6 +144,27 @@ void PastePastTheLineLimitIsCutAt255(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+// Keys typed in chunks that the terminal's input buffer holds.
+void TypeInChunks(ProgramSession& session, std::size_t count) {
+  constexpr std::size_t kChunk = 512;
+  for (std::size_t typed = 0; typed < count; typed += kChunk) {
+    session.Type(std::string(std::min(kChunk, count - typed), 'k'));
+    session.Pump(20);
+  }
+}
+
+void KeysTypedDuringTrainingAreKeptUpTo4096(ProgramSession& session) {
+  AwaitTraining(session);
+  TypeInChunks(session, 4096);
+  Settle(session);
+  EXPECT_EQ(session.Screen().Bells(), 0);
+  TypeInChunks(session, 1000);  // past the limit: dropped, with one bell
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) { return vt.Bells() > 0; }));
+  Settle(session);
+  EXPECT_EQ(session.Screen().Bells(), 1);
+  BreakAndEnd(session);
+}
+
 void InsDoesNotEndAPause(ProgramSession& session) {
   AwaitTraining(session);
   session.Type("\x13");
@@ -152,12 +179,112 @@ void InsDoesNotEndAPause(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+Launch WithArgs(std::vector<std::string> args, Stream out = Stream::kTerminal) {
+  return Launch{.out = out, .err = Stream::kPipe, .args = std::move(args)};
+}
+
+// Answered and ended before the terminal is touched: its modes and screen
+// stay as they were.
+void LeavesTheTerminalAlone(ProgramSession& session) {
+  EXPECT_TRUE(session.TermiosAsBefore());
+  EXPECT_EQ(session.Output().find('\x1b'), std::string::npos)
+      << ::testing::PrintToString(session.Output());
+}
+
+void HelpIsAUsageTextOnStandardOutput(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_TRUE(session.StdoutText().starts_with("Usage: digipat [--rate N] [--printer FILE]\n"))
+      << session.StdoutText();
+  EXPECT_NE(session.StdoutText().find("--rate N"), std::string::npos);
+  EXPECT_EQ(session.StderrText(), "");
+  LeavesTheTerminalAlone(session);
+}
+
+void VersionIsTheProjectsVersion(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(session.StdoutText(), "digipat " DIGIPAT_VERSION "\n");
+  EXPECT_EQ(session.StderrText(), "");
+  LeavesTheTerminalAlone(session);
+}
+
+std::function<void(ProgramSession&)> RefusedWith(std::string line) {
+  return [line](ProgramSession& session) {
+    EXPECT_EQ(session.WaitForExit(), 2);
+    EXPECT_EQ(session.StderrText(), line + "; try 'digipat --help'\n");
+    EXPECT_EQ(session.StdoutText(), "");
+    EXPECT_EQ(session.Output(), "");
+    LeavesTheTerminalAlone(session);
+  };
+}
+
+std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// 20 presentations a second: about 20 in the second after the first.
+void RateOfTwentyPacesARedirectedRun(ProgramSession& session) {
+  session.Feed("0\r");
+  ASSERT_TRUE(session.WaitForStdout("Pass number")) << session.StdoutText();
+  const auto start = ProgramSession::Clock::now();
+  Settle(session, 1s);
+  const std::size_t shown = Count(session.StdoutText(), "Pass number");
+  const double seconds =
+      std::chrono::duration<double>(ProgramSession::Clock::now() - start).count();
+  EXPECT_GE(static_cast<double>(shown), 1 + 10 * seconds) << seconds << " s";
+  EXPECT_LE(static_cast<double>(shown), 2 + 20 * seconds) << seconds << " s";
+  session.Signal(SIGINT);
+  EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+}
+
+// At 5 a second every display is drawn; Ctrl+S and Ctrl+C act in the waits.
+void RateOfFiveShowsEachDisplayAndKeysAct(ProgramSession& session) {
+  AwaitTraining(session);
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    const auto row = FindRow(vt, "Pass number  1 ");
+    return row && vt.RowText(*row).find("Character number  2 ") != std::string::npos;
+  })) << Dump(session);
+  session.Type("\x13");
+  ASSERT_TRUE(session.WaitForQuiet(600ms, 5s));
+  const std::string held = Dump(session);
+  EXPECT_TRUE(session.WaitForQuiet(1s, 5s));
+  EXPECT_EQ(Dump(session), held) << "the pause did not hold";
+  EXPECT_NE(held.find("Pass number  1 "), std::string::npos) << held;
+  session.Type("r");
+  EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) { return vt.ScreenText() != held; }));
+  BreakAndEnd(session);
+}
+
 std::vector<Case> Cases() {
   return {
+      {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
+       HelpIsAUsageTextOnStandardOutput},
+      {"VersionIsTheProjectsVersion", WithArgs({"--version"}, Stream::kPipe),
+       VersionIsTheProjectsVersion},
+      {"UnknownOptionIsRefused", WithArgs({"-x"}), RefusedWith("digipat: unknown option '-x'")},
+      {"ArgumentIsRefused", WithArgs({"--rate", "9", "12"}),
+       RefusedWith("digipat: unexpected argument '12'")},
+      {"RateOutOfRangeIsRefused", WithArgs({"--rate", "100001"}),
+       RefusedWith("digipat: --rate takes a number from 1 to 100000")},
+      {"RateOfTwentyPacesARedirectedRun",
+       Launch{.terminal = Terminal::kNone,
+              .in = Stream::kPipe,
+              .out = Stream::kPipe,
+              .err = Stream::kPipe,
+              .args = {"--rate", "20"}},
+       RateOfTwentyPacesARedirectedRun},
+      {"RateOfFiveShowsEachDisplayAndKeysAct", WithArgs({"--rate", "5"}),
+       RateOfFiveShowsEachDisplayAndKeysAct},
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
       {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
       {"PastePastTheLineLimitIsCutAt255", Launch{}, PastePastTheLineLimitIsCutAt255},
+      {"KeysTypedDuringTrainingAreKeptUpTo4096", WithArgs({"--rate", "5"}),
+       KeysTypedDuringTrainingAreKeptUpTo4096},
       {"InsDoesNotEndAPause", Launch{}, InsDoesNotEndAPause},
   };
 }

@@ -227,5 +227,50 @@ TEST(LineHook, TraceSeesEveryLine) {
   EXPECT_EQ(recorder.lines, (std::vector<std::uint16_t>{10, 20}));
 }
 
+// A paced waiter: each turn comes after `waits_per_turn` waits, each of
+// which runs the next scripted action.
+class PacedWaiter final : public EventWaiter {
+ public:
+  void WaitForKeyEvent() override {}
+  bool Paced() const override { return true; }
+  bool WaitForTurn() override {
+    if (waited == waits_per_turn) {
+      waited = 0;
+      ++turns;
+      return true;
+    }
+    if (waited < actions.size()) actions[waited]();
+    ++waited;
+    return false;
+  }
+  std::size_t waits_per_turn = 2;
+  std::size_t waited = 0;
+  int turns = 0;
+  std::vector<std::function<void()>> actions;
+};
+
+TEST(LineHook, PacedLineWaitsForItsTurnAndOtherLinesDoNot) {
+  KeyEvents events;
+  PacedWaiter waiter;
+  LineHook hook(events, waiter);
+  hook.PaceAt(1480);
+  hook(1450);
+  EXPECT_EQ(waiter.turns, 0);
+  hook(1480);
+  hook(1500);
+  hook(1480);
+  EXPECT_EQ(waiter.turns, 2);
+}
+
+TEST(LineHook, BreakDuringThePacedWaitStopsThere) {
+  KeyEvents events;
+  PacedWaiter waiter;
+  waiter.actions = {[&] { events.PostBreak(); }};
+  LineHook hook(events, waiter);
+  hook.PaceAt(1480);
+  EXPECT_THROW(hook(1480), RunError);
+  EXPECT_EQ(waiter.turns, 0);
+}
+
 }  // namespace
 }  // namespace digipat
