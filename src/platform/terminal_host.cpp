@@ -12,6 +12,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -97,10 +98,18 @@ long ElapsedNs(const timespec& since) {
   return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
 }
 
+// A terminal of unknown kind, or one that takes no control sequences (an
+// editor's shell buffer), is used as a stream device.
+bool TerminalTakesSequences() {
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
 }  // namespace
 
 ConsoleFiles FindConsole() {
   ConsoleFiles files;
+  if (!TerminalTakesSequences()) return files;  // as with both streams redirected
   const bool stdin_tty = isatty(STDIN_FILENO) != 0;
   const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
   if (stdout_tty) {

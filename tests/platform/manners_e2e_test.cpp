@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -259,6 +260,34 @@ void RateOfFiveShowsEachDisplayAndKeysAct(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+// The terminal in its own line mode: it echoes and edits the typed line and
+// sends Ctrl+C as SIGINT; the program writes plain bytes.
+void DumbTerminalGetsTheByteStream(ProgramSession& session) {
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kPrompt); }))
+      << Dump(session);
+  EXPECT_TRUE(session.TermiosAsBefore());
+  session.Type(
+      "abx\x7f"
+      "c\r");  // the terminal's own erase key
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Redo from start").has_value();
+  })) << Dump(session);
+  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kPrompt) + "abc ")) << Dump(session);
+  session.Type("\x03");
+  EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+  EXPECT_NE(session.Output().find("*Break*"), std::string::npos);
+  EXPECT_EQ(session.Output().find("Hit any key"), std::string::npos);
+  EXPECT_EQ(session.Output().find('\x1b'), std::string::npos)
+      << ::testing::PrintToString(session.Output());
+  EXPECT_TRUE(session.TermiosAsBefore());
+}
+
+Launch WithTerm(std::optional<std::string> term) {
+  Launch launch;
+  launch.term = std::move(term);
+  return launch;
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -279,6 +308,9 @@ std::vector<Case> Cases() {
        RateOfTwentyPacesARedirectedRun},
       {"RateOfFiveShowsEachDisplayAndKeysAct", WithArgs({"--rate", "5"}),
        RateOfFiveShowsEachDisplayAndKeysAct},
+      {"DumbTerminalGetsTheByteStream", WithTerm("dumb"), DumbTerminalGetsTheByteStream},
+      {"UnsetTermGetsTheByteStream", WithTerm(std::nullopt), DumbTerminalGetsTheByteStream},
+      {"EmptyTermGetsTheByteStream", WithTerm(""), DumbTerminalGetsTheByteStream},
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
       {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
