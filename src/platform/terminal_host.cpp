@@ -36,6 +36,7 @@ constexpr int kPauseWaitMs = 100;
 constexpr std::size_t kReadChunk = 256;
 constexpr std::uint8_t kCtrlC = 3;
 constexpr std::uint8_t kCtrlS = 19;
+constexpr std::uint8_t kCtrlZ = 26;
 constexpr char kBellByte = '\a';
 
 bool SameTerminal(int a, int b) {
@@ -531,7 +532,11 @@ void TerminalHost::KeyboardGone() {
 
 void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) {
-    if (byte == kCtrlC || byte == kCtrlS) {
+    if (byte == kCtrlZ) {
+      decoder_.FlushIncomplete();
+      Dispatch();
+      SuspendJob();
+    } else if (byte == kCtrlC || byte == kCtrlS) {
       PostControlKey(byte);
     } else {
       decoder_.Feed(byte);

@@ -41,9 +41,9 @@ ConsoleFiles FindConsole();
 // times a second while the program computes, and in full before every wait
 // (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
 // keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
-// pause or is queued for ReadKey. A keyboard that reads end of file or fails
-// is a terminal gone away: the run stops as after a hang-up (kHangUp), unless
-// hang-ups are ignored.
+// pause or is queued for ReadKey; Ctrl+Z suspends the job. A keyboard that reads end of file or
+// fails is a terminal gone away: the run stops as after a hang-up (kHangUp), unless hang-ups are
+// ignored.
 //
 // Redirected standard output is written without blocking: a write that
 // cannot go on waits in poll() for the output or a key event, and a break

@@ -288,6 +288,26 @@ Launch WithTerm(std::optional<std::string> term) {
   return launch;
 }
 
+// Stopped with the terminal put back; on continuing, the whole screen is
+// drawn again over what the shell wrote meanwhile, and typing goes on.
+void CtrlZSuspendsAndTheScreenComesBack(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type("12");
+  ASSERT_TRUE(ShowsAnswer(session, "12")) << Dump(session);
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitForStop()) << Dump(session);
+  EXPECT_TRUE(session.TermiosAsBefore());
+  EXPECT_TRUE(session.Screen().CursorVisible());
+  session.ShowOnTerminal("\x1b[2J\x1b[Hshell$ fg\r\n");
+  session.Signal(SIGCONT);
+  EXPECT_TRUE(ShowsAnswer(session, "12")) << Dump(session);
+  EXPECT_FALSE(FindRow(session.Screen(), "shell$").has_value()) << Dump(session);
+  EXPECT_FALSE(session.TermiosAsBefore());  // raw again
+  session.Type("3");
+  EXPECT_TRUE(ShowsAnswer(session, "123")) << Dump(session);
+  BreakAndEnd(session);
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -311,6 +331,8 @@ std::vector<Case> Cases() {
       {"DumbTerminalGetsTheByteStream", WithTerm("dumb"), DumbTerminalGetsTheByteStream},
       {"UnsetTermGetsTheByteStream", WithTerm(std::nullopt), DumbTerminalGetsTheByteStream},
       {"EmptyTermGetsTheByteStream", WithTerm(""), DumbTerminalGetsTheByteStream},
+      {"CtrlZSuspendsAndTheScreenComesBack", Launch{.terminal = Terminal::kJob},
+       CtrlZSuspendsAndTheScreenComesBack},
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
       {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
