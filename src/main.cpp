@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/command_line.hpp"
+#include "platform/printer_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminal_host.hpp"
@@ -17,16 +18,25 @@
 namespace {
 
 int Run(const digipat::CommandLine& command_line) {
+  digipat::PrinterFile printer;
+  const bool with_printer = !command_line.printer_file.empty();
+  if (with_printer) {
+    if (const std::string failure = printer.Open(command_line.printer_file); !failure.empty()) {
+      digipat::ReportStartupFailure(failure);
+      return digipat::kExitRunError;
+    }
+  }
   static digipat::KeyEvents events;  // signal handlers post to it until the very end
   digipat::TerminalHost host(events, digipat::FindConsole());
   host.SetRate(command_line.rate);
+  host.SetPrinterKey(with_printer);
   if (const std::string failure = host.Start(); !failure.empty()) {
     digipat::ReportStartupFailure(failure);
     return digipat::kExitRunError;
   }
   int status = digipat::kExitRunError;
   try {
-    status = digipat::RunProgram(host, events, host, nullptr);
+    status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr);
   } catch (...) {
     status = digipat::kExitRunError;
   }

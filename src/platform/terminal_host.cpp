@@ -35,6 +35,7 @@ constexpr int kEscapeTimeoutMs = 50;
 constexpr int kPauseWaitMs = 100;
 constexpr std::size_t kReadChunk = 256;
 constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlP = 16;
 constexpr std::uint8_t kCtrlS = 19;
 constexpr std::uint8_t kCtrlZ = 26;
 constexpr char kBellByte = '\a';
@@ -538,6 +539,8 @@ void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
       SuspendJob();
     } else if (byte == kCtrlC || byte == kCtrlS) {
       PostControlKey(byte);
+    } else if (byte == kCtrlP && printer_key_) {
+      PostPrinterKey();
     } else {
       decoder_.Feed(byte);
       Dispatch();
@@ -555,6 +558,14 @@ void TerminalHost::PostControlKey(std::uint8_t byte) {
   } else {
     events_.PostPauseKey();
   }
+  WakeProgram();
+}
+
+void TerminalHost::PostPrinterKey() {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  const bool consumed = events_.PostPrinterKey();
+  if (!consumed && files_.stdin_is_console) Queue(Key::Named(NamedKey::kCtrlPrintScreen));
   WakeProgram();
 }
 

@@ -41,7 +41,9 @@ ConsoleFiles FindConsole();
 // times a second while the program computes, and in full before every wait
 // (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
 // keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
-// pause or is queued for ReadKey; Ctrl+Z suspends the job. A keyboard that reads end of file or
+// pause or is queued for ReadKey; Ctrl+Z suspends the job. With a printer,
+// Ctrl+P is the printer key (Ctrl+PrtSc): it toggles printer echo and goes on
+// as that key. A keyboard that reads end of file or
 // fails is a terminal gone away: the run stops as after a hang-up (kHangUp), unless hang-ups are
 // ignored.
 //
@@ -96,6 +98,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void WaitForKeyEvent() override;
   // At most `per_second` presentations a second; 0, as at start: no pacing.
   void SetRate(int per_second);
+  // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
+  void SetPrinterKey(bool on) { printer_key_ = on; }
   bool Paced() const override { return turn_interval_ns_ > 0; }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
@@ -141,6 +145,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
   void PostControlKey(std::uint8_t byte);
+  void PostPrinterKey();
   void Dispatch();
   // Queues a key for ReadKey; false when the queue is full and it is dropped.
   bool Queue(Key key);
@@ -156,6 +161,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool dirty_ = true;
   timespec last_frame_{};
   int shown_text_row_ = 0;  // the lowest terminal row with text, as last drawn
+  bool printer_key_ = false;
   std::int64_t turn_interval_ns_ = 0;
   std::int64_t next_turn_ns_ = 0;  // on the monotonic clock
   bool started_ = false;

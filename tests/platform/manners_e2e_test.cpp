@@ -83,6 +83,7 @@ struct Case {
   const char* name;
   Launch launch;
   std::function<void(ProgramSession&)> script;  // acts and checks
+  std::function<void()> before = [] {};         // sets up files before the run
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
@@ -308,6 +309,70 @@ void CtrlZSuspendsAndTheScreenComesBack(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+std::string PrinterPath() {
+  return ::testing::TempDir() + "digipat_printer_" + std::to_string(getpid()) + ".txt";
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// Ctrl+P switches echo on at the prompt: the accepted line and what the
+// line input writes after it are appended to the file; a second Ctrl+P
+// switches it off; the break report is never echoed.
+void CtrlPEchoesToThePrinterFile(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type("\x10");
+  session.Type("abc\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 4, "? "); }))
+      << Dump(session);
+  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kPrompt) + "abc ")) << Dump(session);
+  session.Type("\x10");
+  session.Type("x");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 4, "? x "); }))
+      << Dump(session);
+  BreakAndEnd(session);
+  EXPECT_EQ(FileText(PrinterPath()), "kept\nabc\r\n\r\nRedo from start\r\n? ");
+  std::remove(PrinterPath().c_str());
+}
+
+void WritePrinterFile() { std::ofstream(PrinterPath(), std::ios::binary) << "kept\n"; }
+
+void FailedPrinterWriteIsADeviceError(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type("\x10");
+  session.Type("1\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Device I/O error in line 350 of module DIGIPAT  at address ").has_value() &&
+           FindRow(vt, "Hit any key to return to system").has_value();
+  })) << Dump(session);
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_TRUE(session.TermiosAsBefore());
+}
+
+void PrinterFileThatCannotBeOpenedStopsTheStart(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_EQ(session.StderrText(),
+            "digipat: printer file /nonexistent/printer.txt: No such file or directory\n");
+  LeavesTheTerminalAlone(session);
+}
+
+void CtrlPWithoutAPrinterIsAnOrdinaryKey(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type(
+      "1\x10"
+      "2");
+  EXPECT_TRUE(ShowsAnswer(session,
+                          "1\x10"
+                          "2"))
+      << Dump(session);
+  BreakAndEnd(session);
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -333,6 +398,14 @@ std::vector<Case> Cases() {
       {"EmptyTermGetsTheByteStream", WithTerm(""), DumbTerminalGetsTheByteStream},
       {"CtrlZSuspendsAndTheScreenComesBack", Launch{.terminal = Terminal::kJob},
        CtrlZSuspendsAndTheScreenComesBack},
+      {"CtrlPEchoesToThePrinterFile", WithArgs({"--printer", PrinterPath()}),
+       CtrlPEchoesToThePrinterFile, WritePrinterFile},
+      {"FailedPrinterWriteIsADeviceError", WithArgs({"--printer", "/dev/full"}),
+       FailedPrinterWriteIsADeviceError},
+      {"PrinterFileThatCannotBeOpenedStopsTheStart",
+       WithArgs({"--printer", "/nonexistent/printer.txt"}),
+       PrinterFileThatCannotBeOpenedStopsTheStart},
+      {"CtrlPWithoutAPrinterIsAnOrdinaryKey", Launch{}, CtrlPWithoutAPrinterIsAnOrdinaryKey},
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
       {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
@@ -346,6 +419,7 @@ std::vector<Case> Cases() {
 class Manners : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Manners, Holds) {
+  GetParam().before();
   ProgramSession session(kBinary, GetParam().launch);
   ASSERT_TRUE(session.Started());
   GetParam().script(session);
