@@ -143,7 +143,8 @@ TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
   if (files_.screen_fd >= 0) {
     const bool utf8 = LocaleIsUtf8();
     decoder_ = KeyDecoder(utf8);
-    renderer_.emplace(grid_size_, TerminalSize(files_.screen_fd), utf8);
+    start_terminal_size_ = TerminalSize(files_.screen_fd);
+    renderer_.emplace(grid_size_, start_terminal_size_, utf8);
   }
 }
 
@@ -208,6 +209,18 @@ void TerminalHost::Finish() {
   if (renderer_) DrawFrame();
   FlushStdout();
   RestoreTerminal();
+  ReportSmallTerminal();
+}
+
+// After the ending, below everything shown: the screen did not fit.
+void TerminalHost::ReportSmallTerminal() {
+  if (!renderer_ || !HasConsole()) return;
+  const int columns = std::min(start_terminal_size_.columns, grid_size_.columns);
+  const int rows = std::min(start_terminal_size_.rows, grid_size_.rows);
+  if (columns == grid_size_.columns && rows == grid_size_.rows) return;
+  WriteStderr("digipat: the screen needs " + std::to_string(grid_size_.columns) + " x " +
+              std::to_string(grid_size_.rows) + "; only " + std::to_string(columns) + " x " +
+              std::to_string(rows) + " of it was shown\n");
 }
 
 // Drawing.

@@ -63,7 +63,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // changed is put back and the host is finished.
   std::string Start();
   // The last screen drawn exactly, the cursor shown below the program's text,
-  // colours and settings restored, standard output flushed. Idempotent.
+  // colours and settings restored, standard output flushed; then, when the
+  // terminal was smaller than the screen at start, one line on standard
+  // error says so. Idempotent.
   void Finish();
 
   TextSize StartSize() const override { return grid_size_; }
@@ -122,6 +124,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
 
   std::string StartKeyboard();
+  void ReportSmallTerminal();
   void BeforeClear();
   void Changed();
   bool FrameDue(long interval_ns) const;
@@ -154,6 +157,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   KeyEvents& events_;
   ConsoleFiles files_;
   TextSize grid_size_{80, 25};
+  TextSize start_terminal_size_{80, 25};
   std::vector<Cell> cells_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;

@@ -50,7 +50,7 @@ void AwaitTraining(ProgramSession& session) {
   AwaitPrompt(session);
   session.Type("0\r");
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
-    return FindRow(vt, "Pass number").has_value();
+    return FindRow(vt, "Neuron #  1 ").has_value();
   })) << Dump(session);
 }
 
@@ -373,6 +373,71 @@ void CtrlPWithoutAPrinterIsAnOrdinaryKey(ProgramSession& session) {
   BreakAndEnd(session);
 }
 
+Launch Small(int columns, int rows, std::vector<std::string> args = {}) {
+  return Launch{.err = Stream::kPipe, .rows = rows, .columns = columns, .args = std::move(args)};
+}
+
+// After the ending the cursor stands at column 1 of a row below all text,
+// and standard error tells how much of the screen was shown.
+void EndsOnAFreshRowWithTheNotice(ProgramSession& session, int status, std::string_view shown) {
+  EXPECT_EQ(session.WaitForExit(), status);
+  const VtScreen& vt = session.Screen();
+  EXPECT_EQ(vt.Cursor().column, 1) << Dump(session);
+  EXPECT_GT(vt.Cursor().row, testing::LowestTextRow(vt)) << Dump(session);
+  EXPECT_TRUE(vt.CursorVisible());
+  EXPECT_TRUE(session.TermiosAsBefore());
+  EXPECT_EQ(session.StderrText(),
+            "digipat: the screen needs 80 x 25; only " + std::string(shown) + " of it was shown\n");
+}
+
+void SmallTerminalNormalEnd(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type("0\r");
+  EndsOnAFreshRowWithTheNotice(session, 0, "50 x 8");
+}
+
+void SmallTerminalBreakDuringTraining(ProgramSession& session) {
+  AwaitTraining(session);
+  session.Type("\x03");
+  Settle(session);  // the key wait's message is below the part shown
+  session.Type("q");
+  EndsOnAFreshRowWithTheNotice(session, kInterruptedStatus, "50 x 8");
+}
+
+void SmallTerminalBreakAtThePrompt(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type("\x03");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Hit any key").has_value();
+  })) << Dump(session);
+  session.Type("q");
+  EndsOnAFreshRowWithTheNotice(session, kInterruptedStatus, "60 x 20");
+}
+
+// The typed line runs out of the terminal's columns and comes back on the
+// next row: the cursor shows wherever its cell is on the terminal.
+void SmallTerminalCursorShowsWhereItsCellIs(ProgramSession& session) {
+  AwaitPrompt(session);
+  session.Type(Digits(21));  // up to column 59
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return vt.CursorVisible() && vt.Cursor().row == 1 && vt.Cursor().column == 60;
+  })) << Dump(session);
+  session.Type(Digits(10));  // past the terminal's last column
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) { return !vt.CursorVisible(); }));
+  session.Type(Digits(14));  // 45 typed: the line goes on at row 2, column 4
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return vt.CursorVisible() && vt.Cursor().row == 2 && vt.Cursor().column == 4;
+  })) << Dump(session);
+  session.Type("\x1b[H");  // Home: back to row 1, column 39
+  EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return vt.CursorVisible() && vt.Cursor().row == 1 && vt.Cursor().column == 39;
+  })) << Dump(session);
+  session.Type("\x03");
+  Settle(session);
+  session.Type("q");
+  EndsOnAFreshRowWithTheNotice(session, kInterruptedStatus, "60 x 20");
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -406,6 +471,12 @@ std::vector<Case> Cases() {
        WithArgs({"--printer", "/nonexistent/printer.txt"}),
        PrinterFileThatCannotBeOpenedStopsTheStart},
       {"CtrlPWithoutAPrinterIsAnOrdinaryKey", Launch{}, CtrlPWithoutAPrinterIsAnOrdinaryKey},
+      {"SmallTerminalNormalEnd", Small(50, 8), SmallTerminalNormalEnd},
+      {"SmallTerminalBreakDuringTraining", Small(50, 8, {"--rate", "50"}),
+       SmallTerminalBreakDuringTraining},
+      {"SmallTerminalBreakAtThePrompt", Small(60, 20), SmallTerminalBreakAtThePrompt},
+      {"SmallTerminalCursorShowsWhereItsCellIs", Small(60, 20),
+       SmallTerminalCursorShowsWhereItsCellIs},
       {"PastedEscErasesTheLine", Launch{}, PastedEscErasesTheLine},
       {"AltKeyIsRefusedWithTheBell", Launch{}, AltKeyIsRefusedWithTheBell},
       {"PasteOfAHundredDigitsIsEnteredWhole", Launch{}, PasteOfAHundredDigitsIsEnteredWhole},
