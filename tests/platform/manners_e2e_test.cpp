@@ -83,7 +83,8 @@ struct Case {
   const char* name;
   Launch launch;
   std::function<void(ProgramSession&)> script;  // acts and checks
-  std::function<void()> before = [] {};         // sets up files before the run
+  bool signals = false;                  // the run is ended or stopped by a signal from outside
+  std::function<void()> before = [] {};  // sets up files before the run
 };
 
 void PrintTo(const Case& row, std::ostream* out) { *out << row.name; }
@@ -455,16 +456,16 @@ std::vector<Case> Cases() {
               .out = Stream::kPipe,
               .err = Stream::kPipe,
               .args = {"--rate", "20"}},
-       RateOfTwentyPacesARedirectedRun},
+       RateOfTwentyPacesARedirectedRun, true},
       {"RateOfFiveShowsEachDisplayAndKeysAct", WithArgs({"--rate", "5"}),
        RateOfFiveShowsEachDisplayAndKeysAct},
-      {"DumbTerminalGetsTheByteStream", WithTerm("dumb"), DumbTerminalGetsTheByteStream},
-      {"UnsetTermGetsTheByteStream", WithTerm(std::nullopt), DumbTerminalGetsTheByteStream},
-      {"EmptyTermGetsTheByteStream", WithTerm(""), DumbTerminalGetsTheByteStream},
+      {"DumbTerminalGetsTheByteStream", WithTerm("dumb"), DumbTerminalGetsTheByteStream, true},
+      {"UnsetTermGetsTheByteStream", WithTerm(std::nullopt), DumbTerminalGetsTheByteStream, true},
+      {"EmptyTermGetsTheByteStream", WithTerm(""), DumbTerminalGetsTheByteStream, true},
       {"CtrlZSuspendsAndTheScreenComesBack", Launch{.terminal = Terminal::kJob},
-       CtrlZSuspendsAndTheScreenComesBack},
+       CtrlZSuspendsAndTheScreenComesBack, true},
       {"CtrlPEchoesToThePrinterFile", WithArgs({"--printer", PrinterPath()}),
-       CtrlPEchoesToThePrinterFile, WritePrinterFile},
+       CtrlPEchoesToThePrinterFile, false, WritePrinterFile},
       {"FailedPrinterWriteIsADeviceError", WithArgs({"--printer", "/dev/full"}),
        FailedPrinterWriteIsADeviceError},
       {"PrinterFileThatCannotBeOpenedStopsTheStart",
@@ -490,6 +491,7 @@ std::vector<Case> Cases() {
 class Manners : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Manners, Holds) {
+  if (GetParam().signals && testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   GetParam().before();
   ProgramSession session(kBinary, GetParam().launch);
   ASSERT_TRUE(session.Started());
