@@ -210,7 +210,7 @@ void VersionIsTheProjectsVersion(ProgramSession& session) {
   LeavesTheTerminalAlone(session);
 }
 
-std::function<void(ProgramSession&)> RefusedWith(std::string line) {
+std::function<void(ProgramSession&)> RefusedWith(const std::string& line) {
   return [line](ProgramSession& session) {
     EXPECT_EQ(session.WaitForExit(), 2);
     EXPECT_EQ(session.StderrText(), line + "; try 'digipat --help'\n");
