@@ -1,31 +1,42 @@
-// The program on a POSIX terminal: makes sure of its standard streams, finds
-// the console, guards it, runs, and puts the terminal back.
+// The program on a POSIX terminal: makes sure of its standard streams, reads
+// its command line, finds the console, guards it, runs, and puts the
+// terminal back.
 
 #include <clocale>
 #include <csignal>
+#include <span>
 #include <string>
 
+#include "platform/command_line.hpp"
+#include "platform/printer_file.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminal_host.hpp"
 #include "runtime/key_events.hpp"
 #include "trainer/program.hpp"
 
-int main() {
-  if (const std::string failure = digipat::OpenClosedStandardStreams(); !failure.empty()) {
-    digipat::ReportStartupFailure(failure);
-    return digipat::kExitRunError;
+namespace {
+
+int Run(const digipat::CommandLine& command_line) {
+  digipat::PrinterFile printer;
+  const bool with_printer = !command_line.printer_file.empty();
+  if (with_printer) {
+    if (const std::string failure = printer.Open(command_line.printer_file); !failure.empty()) {
+      digipat::ReportStartupFailure(failure);
+      return digipat::kExitRunError;
+    }
   }
-  std::setlocale(LC_CTYPE, "");
   static digipat::KeyEvents events;  // signal handlers post to it until the very end
   digipat::TerminalHost host(events, digipat::FindConsole());
+  host.SetRate(command_line.rate);
+  host.SetPrinterKey(with_printer);
   if (const std::string failure = host.Start(); !failure.empty()) {
     digipat::ReportStartupFailure(failure);
     return digipat::kExitRunError;
   }
   int status = digipat::kExitRunError;
   try {
-    status = digipat::RunProgram(host, events, host, nullptr);
+    status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr);
   } catch (...) {
     status = digipat::kExitRunError;
   }
@@ -35,4 +46,30 @@ int main() {
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);
   if (status == digipat::kExitHangUp) digipat::EndBySignal(SIGHUP);
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (const std::string failure = digipat::OpenClosedStandardStreams(); !failure.empty()) {
+    digipat::ReportStartupFailure(failure);
+    return digipat::kExitRunError;
+  }
+  const auto arguments =
+      argc > 0 ? std::span<const char* const>(argv + 1, static_cast<std::size_t>(argc - 1))
+               : std::span<const char* const>();
+  const digipat::CommandLine command_line = digipat::ReadCommandLine(arguments);
+  switch (command_line.action) {
+    case digipat::CommandLine::Action::kRefuse:
+      digipat::ReportStartupFailure(command_line.refusal);
+      return digipat::kExitUsage;
+    case digipat::CommandLine::Action::kHelp:
+      return digipat::WriteStandardOutput(digipat::UsageText()) ? 0 : digipat::kExitRunError;
+    case digipat::CommandLine::Action::kVersion:
+      return digipat::WriteStandardOutput(digipat::VersionText()) ? 0 : digipat::kExitRunError;
+    case digipat::CommandLine::Action::kRun:
+      break;
+  }
+  std::setlocale(LC_CTYPE, "");
+  return Run(command_line);
 }

@@ -36,7 +36,8 @@ enum class NamedKey : std::uint8_t {
   kModifiedFunction,  // F1 to F12 with Shift, Ctrl or Alt
   kAltCharacter,      // Alt with a letter or a digit-row key (`code` holds it)
   kCtrlBreak,
-  kOther,  // any other key: ignored by the line editor
+  kCtrlPrintScreen,  // the printer-echo key, passed on: the line editor ignores it
+  kOther,            // any other key: ignored by the line editor
 };
 
 struct Key {

@@ -109,6 +109,7 @@ LineEditor::EditAction LineEditor::ActionOf(const Key& key) const {
       case NamedKey::kAltCharacter:
         return EditAction::kBeep;
       case NamedKey::kFunction:
+      case NamedKey::kCtrlPrintScreen:
       case NamedKey::kOther:
       case NamedKey::kNone:
         return EditAction::kIgnore;

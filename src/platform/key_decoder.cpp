@@ -25,6 +25,7 @@ bool IsAlphanumeric(std::uint8_t byte) {
          (byte >= 'a' && byte <= 'z');
 }
 
+bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < kDeleteByte; }
 bool IsSequenceByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -95,6 +96,10 @@ void KeyDecoder::Feed(std::uint8_t byte) {
     case State::kEscape:
       Escape(byte);
       break;
+    case State::kAltKey:
+      EscapeAndKey();
+      Ground(byte);
+      break;
     case State::kCsi:
     case State::kSs3:
       Sequence(byte);
@@ -111,11 +116,27 @@ void KeyDecoder::Feed(std::uint8_t byte) {
       Utf8(byte);
       break;
   }
+  ++read_position_;
+}
+
+void KeyDecoder::EndOfRead() {
+  read_position_ = 0;
+  if (state_ != State::kAltKey) return;
+  state_ = State::kGround;
+  EmitKey(IsAlphanumeric(alt_key_) ? Named(NamedKey::kAltCharacter, alt_key_) : Other());
+}
+
+// ESC and a byte that turned out not to be Alt+key: the Esc key, then the byte.
+void KeyDecoder::EscapeAndKey() {
+  state_ = State::kGround;
+  EmitKey(Key::Character(kEscapeByte));
+  Ground(alt_key_);
 }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
   if (byte == kEscapeByte) {
     state_ = State::kEscape;
+    escape_opens_read_ = read_position_ == 0;
   } else if (byte == kDeleteByte) {
     EmitKey(Key::Character(kBackspaceCode));
   } else if (byte < kAsciiLimit) {
@@ -142,13 +163,9 @@ void KeyDecoder::Escape(std::uint8_t byte) {
     state_ = State::kCsi;
   } else if (byte == 'O') {
     state_ = State::kSs3;
-  } else if (byte == kEscapeByte) {
-    EmitKey(Key::Character(kEscapeByte));
-    state_ = State::kEscape;
-  } else if (IsAlphanumeric(byte)) {
-    EmitKey(Named(NamedKey::kAltCharacter, byte));
-  } else if (byte < kAsciiLimit) {
-    EmitKey(Other());
+  } else if (escape_opens_read_ && read_position_ == 1 && IsPrintableAscii(byte)) {
+    state_ = State::kAltKey;
+    alt_key_ = byte;
   } else {
     EmitKey(Key::Character(kEscapeByte));
     Ground(byte);
@@ -304,10 +321,16 @@ void KeyDecoder::Utf8(std::uint8_t byte) {
 }
 
 void KeyDecoder::FlushIncomplete() {
+  if (state_ == State::kAltKey) {
+    EndOfRead();
+    return;
+  }
+  read_position_ = 0;
   const State state = state_;
   state_ = State::kGround;
   switch (state) {
     case State::kGround:
+    case State::kAltKey:
       break;
     case State::kEscape:
       EmitKey(Key::Character(kEscapeByte));

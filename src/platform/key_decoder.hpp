@@ -27,11 +27,19 @@ struct DecodedKey {
 // far could still grow into a longer sequence, Incomplete() is true; when no
 // further byte comes within a short time the caller calls FlushIncomplete(),
 // which decodes the held bytes as they stand (ESC alone is the Esc key).
+//
+// Terminals send Alt+key as one write of ESC and the key, so Alt+key is taken
+// only from a read of exactly those two bytes (the caller calls EndOfRead()
+// after the bytes of each read); an ESC among other keys, as in a paste, is
+// the Esc key.
 class KeyDecoder {
  public:
   explicit KeyDecoder(bool utf8 = true) : utf8_(utf8) {}
 
   void Feed(std::uint8_t byte);
+  // The bytes fed since the last call were one read.
+  void EndOfRead();
+  // Also ends the read.
   void FlushIncomplete();
   bool Incomplete() const { return state_ != State::kGround; }
 
@@ -39,13 +47,22 @@ class KeyDecoder {
   bool Next(DecodedKey& out);
 
  private:
-  enum class State : std::uint8_t { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
+  enum class State : std::uint8_t {
+    kGround,
+    kEscape,
+    kAltKey,  // ESC and a printable byte opened the read: Alt+key if nothing follows
+    kCsi,
+    kSs3,
+    kLinuxFunction,
+    kUtf8,
+  };
 
   static constexpr std::size_t kMaxSequenceLength = 16;
   static constexpr std::size_t kOutputCapacity = 8;
 
   void Ground(std::uint8_t byte);
   void Escape(std::uint8_t byte);
+  void EscapeAndKey();
   void Sequence(std::uint8_t byte);
   void Utf8(std::uint8_t byte);
   void FinishCsi(std::uint8_t final_byte);
@@ -60,6 +77,9 @@ class KeyDecoder {
 
   bool utf8_;
   State state_ = State::kGround;
+  std::size_t read_position_ = 0;  // of the byte being decoded, in its read
+  bool escape_opens_read_ = false;
+  std::uint8_t alt_key_ = 0;
   std::array<char, kMaxSequenceLength> sequence_{};
   std::size_t sequence_length_ = 0;
   bool sequence_private_ = false;

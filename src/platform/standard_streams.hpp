@@ -18,6 +18,9 @@ std::string OpenClosedStandardStreams();
 // report of a failure at start-up.
 void ReportStartupFailure(std::string_view what);
 
+// Writes all of `text` to standard output; false when that fails.
+bool WriteStandardOutput(std::string_view text);
+
 // "what: the system's text for `error`" (as strerror gives it).
 std::string DescribeFailure(std::string_view what, int error);
 

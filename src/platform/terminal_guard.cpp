@@ -302,6 +302,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   signal(SIGPIPE, SIG_IGN);
 }
 
+void SuspendJob() noexcept { kill(0, SIGTSTP); }
+
 bool TakeRedrawRequest() noexcept { return g_state.redraw.exchange(false); }
 
 bool HangUpsIgnored() noexcept { return !g_state.hang_up_handled; }

@@ -44,6 +44,11 @@ void RestoreTerminal() noexcept;
 // SIGPIPE is ignored for the run: writes report EPIPE instead.
 void InstallSignalHandlers(KeyEvents& events, int wake_fd);
 
+// Ctrl+Z: sends the stop signal to the program's process group, as the
+// terminal would outside raw mode. The handler puts the terminal back first
+// and sets it up again, with a full redraw, when the job continues.
+void SuspendJob() noexcept;
+
 // True once after SIGWINCH or SIGCONT.
 bool TakeRedrawRequest() noexcept;
 

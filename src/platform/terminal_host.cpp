@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 #include <system_error>
@@ -35,7 +36,9 @@ constexpr int kEscapeTimeoutMs = 50;
 constexpr int kPauseWaitMs = 100;
 constexpr std::size_t kReadChunk = 256;
 constexpr std::uint8_t kCtrlC = 3;
+constexpr std::uint8_t kCtrlP = 16;
 constexpr std::uint8_t kCtrlS = 19;
+constexpr std::uint8_t kCtrlZ = 26;
 constexpr char kBellByte = '\a';
 
 bool SameTerminal(int a, int b) {
@@ -86,16 +89,30 @@ void CloseIfOpen(int& fd) {
   fd = -1;
 }
 
+std::int64_t MonotonicNs() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
+}
+
 long ElapsedNs(const timespec& since) {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
   return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
 }
 
+// A terminal of unknown kind, or one that takes no control sequences (an
+// editor's shell buffer), is used as a stream device.
+bool TerminalTakesSequences() {
+  const char* const term = std::getenv("TERM");
+  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
+}
+
 }  // namespace
 
 ConsoleFiles FindConsole() {
   ConsoleFiles files;
+  if (!TerminalTakesSequences()) return files;  // as with both streams redirected
   const bool stdin_tty = isatty(STDIN_FILENO) != 0;
   const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
   if (stdout_tty) {
@@ -127,7 +144,8 @@ TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
   if (files_.screen_fd >= 0) {
     const bool utf8 = LocaleIsUtf8();
     decoder_ = KeyDecoder(utf8);
-    renderer_.emplace(grid_size_, TerminalSize(files_.screen_fd), utf8);
+    start_terminal_size_ = TerminalSize(files_.screen_fd);
+    renderer_.emplace(grid_size_, start_terminal_size_, utf8);
   }
 }
 
@@ -192,6 +210,18 @@ void TerminalHost::Finish() {
   if (renderer_) DrawFrame();
   FlushStdout();
   RestoreTerminal();
+  ReportSmallTerminal();
+}
+
+// After the ending, below everything shown: the screen did not fit.
+void TerminalHost::ReportSmallTerminal() {
+  if (!renderer_ || !HasConsole()) return;
+  const int columns = std::min(start_terminal_size_.columns, grid_size_.columns);
+  const int rows = std::min(start_terminal_size_.rows, grid_size_.rows);
+  if (columns == grid_size_.columns && rows == grid_size_.rows) return;
+  WriteStderr("digipat: the screen needs " + std::to_string(grid_size_.columns) + " x " +
+              std::to_string(grid_size_.rows) + "; only " + std::to_string(columns) + " x " +
+              std::to_string(rows) + " of it was shown\n");
 }
 
 // Drawing.
@@ -392,6 +422,33 @@ void TerminalHost::WaitForKeyEvent() {
   DrainWake();
 }
 
+void TerminalHost::SetRate(int per_second) {
+  turn_interval_ns_ = per_second > 0 ? kNanosecondsPerSecond / per_second : 0;
+}
+
+bool TerminalHost::WaitForTurn() {
+  const std::int64_t now = MonotonicNs();
+  if (now >= next_turn_ns_) {
+    // A run held up (paused, or slower than the rate) does not hurry to
+    // catch up afterwards.
+    const bool behind = now - next_turn_ns_ > turn_interval_ns_;
+    next_turn_ns_ = (behind ? now : next_turn_ns_) + turn_interval_ns_;
+    return true;
+  }
+  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+  FlushStdout();
+  WaitForWakeNs(next_turn_ns_ - now);
+  DrainWake();
+  return false;
+}
+
+void TerminalHost::WaitForWakeNs(std::int64_t timeout_ns) const {
+  pollfd wake{wake_read_fd_, POLLIN, 0};
+  const timespec timeout{static_cast<time_t>(timeout_ns / kNanosecondsPerSecond),
+                         static_cast<long>(timeout_ns % kNanosecondsPerSecond)};
+  ppoll(&wake, 1, &timeout, nullptr);
+}
+
 bool TerminalHost::KeyWaiting() {
   if (files_.stdin_is_console) {
     std::lock_guard lock(queue_mutex_);
@@ -490,13 +547,21 @@ void TerminalHost::KeyboardGone() {
 
 void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) {
-    if (byte == kCtrlC || byte == kCtrlS) {
+    if (byte == kCtrlZ) {
+      decoder_.FlushIncomplete();
+      Dispatch();
+      SuspendJob();
+    } else if (byte == kCtrlC || byte == kCtrlS) {
       PostControlKey(byte);
+    } else if (byte == kCtrlP && printer_key_) {
+      PostPrinterKey();
     } else {
       decoder_.Feed(byte);
       Dispatch();
     }
   }
+  decoder_.EndOfRead();
+  Dispatch();
 }
 
 void TerminalHost::PostControlKey(std::uint8_t byte) {
@@ -510,10 +575,21 @@ void TerminalHost::PostControlKey(std::uint8_t byte) {
   WakeProgram();
 }
 
+void TerminalHost::PostPrinterKey() {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  const bool consumed = events_.PostPrinterKey();
+  if (!consumed && files_.stdin_is_console) Queue(Key::Named(NamedKey::kCtrlPrintScreen));
+  WakeProgram();
+}
+
 void TerminalHost::Dispatch() {
   DecodedKey decoded;
   bool woke = false;
   while (decoder_.Next(decoded)) {
+    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
+      continue;  // consumed, the pause goes on
+    }
     if (events_.PostOrdinaryKey()) {
       woke = true;  // it ended a pause
       continue;
@@ -523,16 +599,23 @@ void TerminalHost::Dispatch() {
       continue;
     }
     if (!files_.stdin_is_console) continue;  // line input reads standard input
-    std::lock_guard lock(queue_mutex_);
-    if (queue_count_ == queue_.size()) {
-      Bell();
-      continue;
-    }
-    queue_[(queue_head_ + queue_count_) % queue_.size()] = decoded.key;
-    ++queue_count_;
-    woke = true;
+    woke = Queue(decoded.key) || woke;
   }
   if (woke) WakeProgram();
+}
+
+bool TerminalHost::Queue(Key key) {
+  std::lock_guard lock(queue_mutex_);
+  if (queue_count_ == queue_.size()) {
+    // The oldest keys are kept; one bell for each run of dropped ones.
+    if (!dropping_keys_) Bell();
+    dropping_keys_ = true;
+    return false;
+  }
+  dropping_keys_ = false;
+  queue_[(queue_head_ + queue_count_) % queue_.size()] = key;
+  ++queue_count_;
+  return true;
 }
 
 }  // namespace digipat

@@ -22,8 +22,9 @@ namespace digipat {
 
 // Where the console is: the screen goes to standard output when it is a
 // terminal, else to /dev/tty when that opens; keys come from standard input
-// when it is that terminal, else from the tty. Without any terminal the run
-// is headless.
+// when it is that terminal, else from the tty. Without any terminal, or when
+// TERM is unset, empty or "dumb", the run is headless: standard input and
+// output are byte streams, a terminal among them left in its own line mode.
 struct ConsoleFiles {
   int screen_fd = -1;      // -1: headless
   int keyboard_fd = -1;    // the terminal the keys are read from
@@ -41,9 +42,11 @@ ConsoleFiles FindConsole();
 // times a second while the program computes, and in full before every wait
 // (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
 // keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
-// pause or is queued for ReadKey. A keyboard that reads end of file or fails
-// is a terminal gone away: the run stops as after a hang-up (kHangUp), unless
-// hang-ups are ignored.
+// pause or is queued for ReadKey; Ctrl+Z suspends the job. With a printer,
+// Ctrl+P is the printer key (Ctrl+PrtSc): it toggles printer echo and goes on
+// as that key. A keyboard that reads end of file or
+// fails is a terminal gone away: the run stops as after a hang-up (kHangUp), unless hang-ups are
+// ignored.
 //
 // Redirected standard output is written without blocking: a write that
 // cannot go on waits in poll() for the output or a key event, and a break
@@ -61,7 +64,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // changed is put back and the host is finished.
   std::string Start();
   // The last screen drawn exactly, the cursor shown below the program's text,
-  // colours and settings restored, standard output flushed. Idempotent.
+  // colours and settings restored, standard output flushed; then, when the
+  // terminal was smaller than the screen at start, one line on standard
+  // error says so. Idempotent.
   void Finish();
 
   TextSize StartSize() const override { return grid_size_; }
@@ -94,12 +99,19 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   // EventWaiter: shows the screen and waits briefly for a key event.
   void WaitForKeyEvent() override;
+  // At most `per_second` presentations a second; 0, as at start: no pacing.
+  void SetRate(int per_second);
+  // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
+  void SetPrinterKey(bool on) { printer_key_ = on; }
+  bool Paced() const override { return turn_interval_ns_ > 0; }
+  // Shows the screen and waits for the turn's deadline or the wake pipe.
+  bool WaitForTurn() override;
 
   // The grid as the program drew it (rows and columns from 1).
   Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
 
  private:
-  static constexpr std::size_t kTypeAheadCapacity = 64;
+  static constexpr std::size_t kTypeAheadCapacity = 4096;
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
 
@@ -113,6 +125,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
 
   std::string StartKeyboard();
+  void ReportSmallTerminal();
   void BeforeClear();
   void Changed();
   bool FrameDue(long interval_ns) const;
@@ -127,6 +140,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
+  void WaitForWakeNs(std::int64_t timeout_ns) const;
   void DrainWake() const;
   void WakeProgram() const;
   Key ReadStdinByte();
@@ -135,12 +149,16 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
   void PostControlKey(std::uint8_t byte);
+  void PostPrinterKey();
   void Dispatch();
+  // Queues a key for ReadKey; false when the queue is full and it is dropped.
+  bool Queue(Key key);
   bool PopKey(Key& key);
 
   KeyEvents& events_;
   ConsoleFiles files_;
   TextSize grid_size_{80, 25};
+  TextSize start_terminal_size_{80, 25};
   std::vector<Cell> cells_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;
@@ -148,6 +166,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool dirty_ = true;
   timespec last_frame_{};
   int shown_text_row_ = 0;  // the lowest terminal row with text, as last drawn
+  bool printer_key_ = false;
+  std::int64_t turn_interval_ns_ = 0;
+  std::int64_t next_turn_ns_ = 0;  // on the monotonic clock
   bool started_ = false;
   bool finished_ = false;
   std::atomic<bool> terminal_lost_{false};  // a write to it failed (the bell rings from the reader)
@@ -164,6 +185,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   std::array<Key, kTypeAheadCapacity> queue_{};
   std::size_t queue_head_ = 0;
   std::size_t queue_count_ = 0;
+  bool dropping_keys_ = false;
 
   std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
   std::size_t stdout_length_ = 0;

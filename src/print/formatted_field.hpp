@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 #include "console/console_host.hpp"
@@ -14,7 +16,8 @@
 
 namespace digipat {
 
-constexpr std::size_t kMaxPatternLength = 255;
+// A pattern is a text, whose length is 16 bits.
+constexpr std::size_t kMaxPatternLength = std::numeric_limits<std::uint16_t>::max();
 constexpr int kMaxFieldPositions = 24;  // before + after of one numeric field
 constexpr int kMaxOverflowWidth = 4;    // a wider fixed-form number goes to exponent form
 
@@ -66,8 +69,8 @@ FieldText FormatField(double value, ValueKind kind, NumericField field);
 // pattern.
 class FieldPattern {
  public:
-  // Sets up the state afresh. Raises "Illegal function call" for a pattern
-  // longer than kMaxPatternLength.
+  // Sets up the state afresh. A pattern longer than kMaxPatternLength is no
+  // text; it raises "Illegal function call".
   void Begin(std::string_view pattern);
   // Writes one item through the next field, and the literal text after it,
   // character by character to `out`. Raises "Illegal function call" and

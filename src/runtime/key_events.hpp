@@ -14,6 +14,12 @@ class EventWaiter {
  public:
   virtual ~EventWaiter() = default;
   virtual void WaitForKeyEvent() = 0;
+  // Whether the run is paced: it then waits for its turn before each
+  // presentation.
+  virtual bool Paced() const { return false; }
+  // Waits until the next turn or until a key event may have arrived; true
+  // when the turn has come.
+  virtual bool WaitForTurn() { return true; }
 };
 
 // The break, pause and printer-echo flags. The recogniser side (Post*) may be
@@ -34,6 +40,11 @@ class KeyEvents {
   bool PostPrinterKey() noexcept;
   // Any other key: while paused it ends the pause and is consumed (true).
   bool PostOrdinaryKey() noexcept;
+  // Ins and the lock and shift keys: while paused (or about to pause) they
+  // are consumed (true) and the pause goes on; otherwise they pass on.
+  bool PostPauseNeutralKey() const noexcept {
+    return (state_.load(std::memory_order_relaxed) & (kPaused | kPauseEvent)) != 0;
+  }
   // The platform ends the run from outside (its output is lost, its terminal
   // gone): the next poll raises `reason`, paused or not. The first reason
   // posted stays.

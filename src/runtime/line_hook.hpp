@@ -22,7 +22,7 @@ class LineHook {
 
   void operator()(std::uint16_t line) {
     current_line_ = line;
-    if (events_.Attention() || trace_ != nullptr) [[unlikely]] {
+    if (events_.Attention() || watching_) [[unlikely]] {
       Attend(line);
     }
   }
@@ -31,7 +31,16 @@ class LineHook {
   std::uint16_t CurrentLine() const { return static_cast<std::uint16_t>(current_line_); }
 
   // Tracing is off unless a sink is set (nothing in the program sets one).
-  void SetTrace(LineTraceSink* sink) { trace_ = sink; }
+  void SetTrace(LineTraceSink* sink) {
+    trace_ = sink;
+    watching_ = trace_ != nullptr || paced_line_ != 0;
+  }
+  // Each start of `line` waits for the waiter's turn, key events acting
+  // meanwhile (0: no line waits).
+  void PaceAt(std::uint16_t line) {
+    paced_line_ = line;
+    watching_ = trace_ != nullptr || paced_line_ != 0;
+  }
 
  private:
   friend class LineStart;
@@ -41,6 +50,8 @@ class LineHook {
   KeyEvents& events_;
   EventWaiter& waiter_;
   LineTraceSink* trace_ = nullptr;
+  std::uint16_t paced_line_ = 0;
+  bool watching_ = false;  // a trace or a paced line: every line is attended
   // Held in a full word, which one instruction stores with the line's number.
   std::uint32_t current_line_ = 0;
 };
@@ -53,7 +64,7 @@ class LineHook {
 class LineStart {
  public:
   explicit LineStart(LineHook& hook)
-      : hook_(&hook), watched_(hook.trace_ != nullptr ? &AlwaysPending() : &hook.events_) {}
+      : hook_(&hook), watched_(hook.watching_ ? &AlwaysPending() : &hook.events_) {}
 
   void operator()(std::uint16_t line) const {
     hook_->current_line_ = line;

@@ -23,6 +23,9 @@ namespace digipat {
 namespace {
 
 constexpr std::uint16_t kFirstDataLine = 5010;
+// A paced run waits at the clear that begins each presentation's display,
+// while the screen shows the whole display before it.
+constexpr std::uint16_t kPacedLine = 1480;
 
 // Everything one run holds, for the whole run.
 struct Run {
@@ -32,7 +35,9 @@ struct Run {
         editor(screen, host, events, waiter),
         hook(events, waiter),
         trainer(state, generator, hook),
-        display(screen, output) {}
+        display(screen, output) {
+    if (waiter.Paced()) hook.PaceAt(kPacedLine);
+  }
 
   Screen screen;
   TextOutput output;

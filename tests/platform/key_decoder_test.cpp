@@ -108,11 +108,13 @@ TEST(KeyDecoder, EscapeAndAlt) {
   RunCases({
       {"lone esc after timeout", "\x1b", {C(27)}},
       {"esc esc", "\x1b\x1b", {C(27), C(27)}},
-      {"alt letter and digit",
-       "\x1bx\x1b"
-       "7",
-       {N(NK::kAltCharacter, 'x'), N(NK::kAltCharacter, '7')}},
+      {"alt letter", "\x1bx", {N(NK::kAltCharacter, 'x')}},
       {"alt punctuation", "\x1b.", {N(NK::kOther)}},
+      {"esc among other keys",
+       "12\x1b"
+       "7",
+       {C('1'), C('2'), C(27), C('7')}},
+      {"esc before a control key", "\x1b\r", {C(27), C(13)}},
       {"alt [ by timeout", "\x1b[", {N(NK::kOther)}},
       {"alt O by timeout", "\x1bO", {N(NK::kAltCharacter, 'O')}},
       {"broken sequence keeps the next key", "\x1b[1;\r", {C(13)}},
@@ -120,6 +122,54 @@ TEST(KeyDecoder, EscapeAndAlt) {
       {"unknown final dropped", "\x1b[200~x\x1b[201~", {C('x')}},
       {"overlong sequence dropped", "\x1b[11111111111111111111111~b", {C('b')}},
   });
+}
+
+// Each string one read, as the terminal delivered it; then the timeout.
+std::vector<DecodedKey> DecodeReads(const std::vector<std::string>& reads) {
+  KeyDecoder decoder;
+  std::vector<DecodedKey> keys;
+  DecodedKey key;
+  for (const std::string& read : reads) {
+    const std::vector<DecodedKey> part = Decode(decoder, read);
+    keys.insert(keys.end(), part.begin(), part.end());
+    decoder.EndOfRead();
+    while (decoder.Next(key)) keys.push_back(key);
+  }
+  decoder.FlushIncomplete();
+  while (decoder.Next(key)) keys.push_back(key);
+  return keys;
+}
+
+TEST(KeyDecoder, AltKeyIsEscAndOneKeyAloneInARead) {
+  using NK = NamedKey;
+  const struct {
+    const char* name;
+    std::vector<std::string> reads;
+    std::vector<DecodedKey> keys;
+  } cases[] = {
+      {"alt digit",
+       {"\x1b"
+        "7"},
+       {N(NK::kAltCharacter, '7')}},
+      {"alt letters one by one",
+       {"\x1bx", "\x1by"},
+       {N(NK::kAltCharacter, 'x'), N(NK::kAltCharacter, 'y')}},
+      {"alt punctuation", {"\x1b,"}, {N(NK::kOther)}},
+      {"pasted esc and digit",
+       {"12\x1b"
+        "7"},
+       {C('1'), C('2'), C(27), C('7')}},
+      {"a key after the pair",
+       {"\x1b"
+        "7x"},
+       {C(27), C('7'), C('x')}},
+      {"esc at the end of a read, key in the next", {"a\x1b", "7"}, {C('a'), C(27), C('7')}},
+      {"esc then a non-ascii character", {"\x1b\xc3\xa9"}, {C(27), C(0x82)}},
+      {"cursor key after typing", {"ab\x1b[D"}, {C('a'), C('b'), N(NK::kLeft)}},
+      {"cursor key split over reads", {"\x1b", "[1;5", "D"}, {N(NK::kCtrlLeft)}},
+      {"two esc", {"\x1b\x1b"}, {C(27), C(27)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeReads(c.reads), c.keys) << c.name;
 }
 
 TEST(KeyDecoder, IncompleteUntilFlushed) {

@@ -30,6 +30,9 @@ enum class Terminal {
   kNone,            // a session of its own without a terminal: /dev/tty does not open
   kControlling,     // a pseudo-terminal that is the session's controlling terminal
   kNotControlling,  // a pseudo-terminal on the standard streams only: no SIGHUP from it
+  // As kNotControlling, but in a process group of its own inside the test's
+  // session, as a shell's job: a stop signal stops it.
+  kJob,
 };
 
 // What a standard stream of the program is.
@@ -54,6 +57,8 @@ struct Launch {
   std::size_t close_stdout_after = 0;  // > 0: the reader goes after that many bytes
   int rows = 25;
   int columns = 80;
+  std::vector<std::string> args{};                     // the command-line arguments
+  std::optional<std::string> term = "xterm-256color";  // TERM; nothing: unset
 };
 
 // One run of a program under test: on a pseudo-terminal whose output feeds a
@@ -69,6 +74,9 @@ class ProgramSession {
     signal(SIGPIPE, SIG_IGN);  // the test writes to pipes the program may have left
     if (!OpenEnds()) return;
     const std::vector<char*> environment = Environment();
+    arguments_.push_back(const_cast<char*>(path));
+    for (std::string& arg : launch_.args) arguments_.push_back(arg.data());
+    arguments_.push_back(nullptr);
     child_ = fork();
     if (child_ == 0) RunChild(path, environment);
     CloseChildEnds();
@@ -105,6 +113,19 @@ class ProgramSession {
     }
   }
   void Signal(int signal_number) const { kill(child_, signal_number); }
+  // Bytes that reach the terminal from elsewhere (a shell while the program
+  // is stopped).
+  void ShowOnTerminal(std::string_view bytes) { vt_.Feed(bytes); }
+  // Pumps until the program has stopped (a job only); true when it has.
+  bool WaitForStop(std::chrono::milliseconds deadline = std::chrono::seconds(20)) {
+    const auto end = Clock::now() + deadline;
+    while (Clock::now() < end) {
+      Pump(10);
+      int raw = 0;
+      if (waitpid(child_, &raw, WNOHANG | WUNTRACED) == child_ && WIFSTOPPED(raw)) return true;
+    }
+    return false;
+  }
   // The terminal goes away: its master side is closed.
   void HangUp() { CloseFd(master_); }
   void Resize(int rows, int columns) const {
@@ -255,10 +276,13 @@ class ProgramSession {
     environment_.clear();
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string_view text = *entry;
-      if (!text.starts_with("LANG=") && !text.starts_with("LC_ALL="))
+      if (!text.starts_with("LANG=") && !text.starts_with("LC_ALL=") &&
+          !text.starts_with("TERM=")) {
         environment_.emplace_back(text);
+      }
     }
     environment_.emplace_back("LANG=C.UTF-8");
+    if (launch_.term) environment_.emplace_back("TERM=" + *launch_.term);
     std::vector<char*> pointers;
     for (std::string& entry : environment_) pointers.push_back(entry.data());
     pointers.push_back(nullptr);
@@ -285,7 +309,11 @@ class ProgramSession {
   }
 
   [[noreturn]] void RunChild(const char* path, const std::vector<char*>& environment) const {
-    setsid();
+    if (launch_.terminal == Terminal::kJob) {
+      setpgid(0, 0);
+    } else {
+      setsid();
+    }
     if (launch_.terminal == Terminal::kControlling) ioctl(slave_, TIOCSCTTY, 0);
     std::array<int, 3> targets = {StreamFd(launch_.in, in_read_, false),
                                   StreamFd(launch_.out, out_write_, true),
@@ -316,7 +344,7 @@ class ProgramSession {
       const rlimit limit{value, value};
       setrlimit(resource, &limit);
     }
-    execve(path, std::array<char*, 2>{const_cast<char*>(path), nullptr}.data(), environment.data());
+    execve(path, arguments_.data(), environment.data());
     _exit(127);
   }
 
@@ -335,6 +363,7 @@ class ProgramSession {
   std::optional<int> status_;
   int signal_ = 0;
   std::vector<std::string> environment_;
+  std::vector<char*> arguments_;
   std::string output_;
   std::string stdout_;
   std::string stderr_;

@@ -189,8 +189,19 @@ TEST(FormattedField, PatternStateAfterEachItem) {
   state.WriteItem(PrintValue::Int16(2), sink);
   EXPECT_EQ(sink.text, "1 2");
   EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNone);
+}
+
+// Any text can be a pattern: its literal text and fields work at any length.
+TEST(FormattedField, PatternOfAnyTextLength) {
+  for (const std::size_t literal : {std::size_t{254}, std::size_t{300}, kMaxPatternLength - 6}) {
+    const std::string pattern = std::string(literal, 'x') + " ##.##";
+    const std::string text = Formatted(pattern, {PrintValue::Single(2.5F)});
+    EXPECT_EQ(text.size(), literal + 6) << literal;
+    EXPECT_TRUE(text.ends_with("x  2.50")) << literal;
+  }
+  FieldPattern state;
   state.Begin(std::string(kMaxPatternLength, '#'));
-  EXPECT_EQ(state.text().size(), kMaxPatternLength);
+  EXPECT_EQ(state.text().size(), std::size_t{65535});
   EXPECT_THROW(state.Begin(std::string(kMaxPatternLength + 1, 'x')), RunError);
 }
 

@@ -67,6 +67,21 @@ TEST(KeyEvents, PauseWaitsUntilAnOrdinaryKeyWhichIsConsumed) {
   EXPECT_FALSE(events.PostOrdinaryKey());
 }
 
+TEST(KeyEvents, InsWhilePausedIsConsumedAndThePauseGoesOn) {
+  KeyEvents events;
+  ScriptedWaiter waiter;
+  std::vector<bool> consumed;
+  waiter.actions = {[&] { consumed.push_back(events.PostPauseNeutralKey()); },
+                    [&] { consumed.push_back(events.PostOrdinaryKey()); }};
+  EXPECT_FALSE(events.PostPauseNeutralKey());  // not paused: it passes on
+  events.PostPauseKey();
+  EXPECT_TRUE(events.PostPauseNeutralKey());  // about to pause
+  EXPECT_FALSE(PollStops(events, waiter));
+  EXPECT_EQ(waiter.waits, 2U);
+  EXPECT_EQ(consumed, (std::vector<bool>{true, true}));
+  EXPECT_FALSE(events.Paused());
+}
+
 TEST(KeyEvents, BreakWhilePausedOnlyResumes) {
   KeyEvents events;
   ScriptedWaiter waiter;
@@ -216,6 +231,51 @@ TEST(LineHook, TraceSeesEveryLine) {
   hook(10);
   hook(20);
   EXPECT_EQ(recorder.lines, (std::vector<std::uint16_t>{10, 20}));
+}
+
+// A paced waiter: each turn comes after `waits_per_turn` waits, each of
+// which runs the next scripted action.
+class PacedWaiter final : public EventWaiter {
+ public:
+  void WaitForKeyEvent() override {}
+  bool Paced() const override { return true; }
+  bool WaitForTurn() override {
+    if (waited == waits_per_turn) {
+      waited = 0;
+      ++turns;
+      return true;
+    }
+    if (waited < actions.size()) actions[waited]();
+    ++waited;
+    return false;
+  }
+  std::size_t waits_per_turn = 2;
+  std::size_t waited = 0;
+  int turns = 0;
+  std::vector<std::function<void()>> actions;
+};
+
+TEST(LineHook, PacedLineWaitsForItsTurnAndOtherLinesDoNot) {
+  KeyEvents events;
+  PacedWaiter waiter;
+  LineHook hook(events, waiter);
+  hook.PaceAt(1480);
+  hook(1450);
+  EXPECT_EQ(waiter.turns, 0);
+  hook(1480);
+  hook(1500);
+  hook(1480);
+  EXPECT_EQ(waiter.turns, 2);
+}
+
+TEST(LineHook, BreakDuringThePacedWaitStopsThere) {
+  KeyEvents events;
+  PacedWaiter waiter;
+  waiter.actions = {[&] { events.PostBreak(); }};
+  LineHook hook(events, waiter);
+  hook.PaceAt(1480);
+  EXPECT_THROW(hook(1480), RunError);
+  EXPECT_EQ(waiter.turns, 0);
 }
 
 }  // namespace
