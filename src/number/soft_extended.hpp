@@ -28,7 +28,7 @@ namespace extended_detail {
 // built from 64-bit halves, so that one is tested too.
 #if defined(__SIZEOF_INT128__) && !defined(DIGIPAT_SOFT_EXTENDED_PORTABLE)
 #define DIGIPAT_SOFT_EXTENDED_INT128 1
-__extension__ typedef unsigned __int128 Uint128;
+__extension__ using Uint128 = unsigned __int128;
 #endif
 
 // A 128-bit unsigned number, also read as a fixed-point fraction.
@@ -95,20 +95,23 @@ constexpr Wide ShiftRightJam(Wide value, std::uint32_t count) {
   if (count == 0) return value;
   if (count < 64) {
     const bool lost = (value.lo << (64 - count)) != 0;
-    return {value.hi >> count, (value.hi << (64 - count)) | (value.lo >> count) | lost};
+    return {value.hi >> count,
+            (value.hi << (64 - count)) | (value.lo >> count) | static_cast<std::uint64_t>(lost)};
   }
-  if (count == 64) return {0, value.hi | (value.lo != 0)};
+  if (count == 64) return {0, value.hi | static_cast<std::uint64_t>(value.lo != 0)};
   if (count < 128) {
     const bool lost = ((value.hi << (128 - count)) | value.lo) != 0;
-    return {0, (value.hi >> (count - 64)) | lost};
+    return {0, (value.hi >> (count - 64)) | static_cast<std::uint64_t>(lost)};
   }
-  return {0, (value.hi | value.lo) != 0};
+  return {0, static_cast<std::uint64_t>((value.hi | value.lo) != 0)};
 }
 
 constexpr std::uint64_t ShiftRightJam64(std::uint64_t value, std::uint32_t count) {
   if (count == 0) return value;
-  if (count < 64) return (value >> count) | ((value << (64 - count)) != 0);
-  return value != 0;
+  if (count < 64) {
+    return (value >> count) | static_cast<std::uint64_t>((value << (64 - count)) != 0);
+  }
+  return static_cast<std::uint64_t>(value != 0);
 }
 
 // The layouts of the narrower IEEE binary formats an extended value converts
@@ -267,7 +270,8 @@ class SoftExtended {
   static constexpr bool BothNormal(SoftExtended a, SoftExtended b) {
     const bool a_normal = IsNormal(a);
     const bool b_normal = IsNormal(b);
-    return a_normal & b_normal;
+    // Both tests are made, with no branch between them.
+    return (static_cast<unsigned>(a_normal) & static_cast<unsigned>(b_normal)) != 0;
   }
   static constexpr bool MagnitudeLess(SoftExtended a, SoftExtended b) {
     return a.Exponent() < b.Exponent() ||
@@ -280,7 +284,7 @@ class SoftExtended {
 
   static constexpr SoftExtended Pack(bool sign, std::uint32_t exponent, std::uint64_t significand) {
     SoftExtended packed;
-    packed.sign_exponent_ = (std::uint32_t{sign} << 31) | exponent;
+    packed.sign_exponent_ = (static_cast<std::uint32_t>(sign) << 31) | exponent;
     packed.significand_ = significand;
     return packed;
   }
@@ -352,8 +356,8 @@ class SoftExtended {
   template <typename Format>
   DIGIPAT_EXTENDED_COLD static constexpr std::uint64_t NarrowBitsOutOfRange(SoftExtended x) {
     const int fraction_bits = Format::kPrecision - 1;
-    const std::uint64_t sign_bit = std::uint64_t{x.Sign()} << (Format::kTotalBits - 1);
-    const auto max_exponent = static_cast<std::uint64_t>(Format::kBias * 2 + 1);
+    const std::uint64_t sign_bit = static_cast<std::uint64_t>(x.Sign()) << (Format::kTotalBits - 1);
+    const std::uint64_t max_exponent = (static_cast<std::uint64_t>(Format::kBias) * 2) + 1;
     const std::uint64_t infinity = sign_bit | (max_exponent << fraction_bits);
     if (x.IsNaN()) {
       const std::uint64_t quiet = std::uint64_t{1} << (fraction_bits - 1);
@@ -381,7 +385,7 @@ class SoftExtended {
     const std::int32_t exponent =
         static_cast<std::int32_t>(x.Exponent()) - kExponentBias + Format::kBias;
     const auto max_exponent = static_cast<std::int32_t>(Format::kBias * 2 + 1);
-    const std::uint64_t sign_bit = std::uint64_t{x.Sign()} << (Format::kTotalBits - 1);
+    const std::uint64_t sign_bit = static_cast<std::uint64_t>(x.Sign()) << (Format::kTotalBits - 1);
     if (static_cast<std::uint32_t>(exponent - 1) < static_cast<std::uint32_t>(max_exponent - 1))
         [[likely]] {
       // The integer bit adds into the exponent field, so a carry out of the
@@ -500,7 +504,8 @@ class SoftExtended {
     // The jammed bit keeps the difference odd below the rounding position, so
     // it rounds as the exact difference would.
     const Wide aligned = Align(significand_b, static_cast<std::uint32_t>(exponent_a - exponent_b));
-    const Wide difference{significand_a - aligned.hi - (aligned.lo != 0), 0 - aligned.lo};
+    const Wide difference{significand_a - aligned.hi - static_cast<std::uint64_t>(aligned.lo != 0),
+                          0 - aligned.lo};
     if ((difference.hi | difference.lo) == 0) return Zero(false);  // x - x is +0
     return NormalizeRoundPack(sign, exponent_a, difference);
   }
@@ -787,10 +792,12 @@ inline constexpr std::array<Wide, 256> kPowersOfTwo = {{
 
 constexpr Wide Add(Wide a, Wide b) {
   const std::uint64_t lo = a.lo + b.lo;
-  return {a.hi + b.hi + (lo < a.lo), lo};
+  return {a.hi + b.hi + static_cast<std::uint64_t>(lo < a.lo), lo};
 }
 
-constexpr Wide Subtract(Wide a, Wide b) { return {a.hi - b.hi - (a.lo < b.lo), a.lo - b.lo}; }
+constexpr Wide Subtract(Wide a, Wide b) {
+  return {a.hi - b.hi - static_cast<std::uint64_t>(a.lo < b.lo), a.lo - b.lo};
+}
 
 // The top 128 bits of the 256-bit product, less than 3 units short: the
 // product of the low words and the carries below are left out.
@@ -808,10 +815,11 @@ constexpr Wide ShiftRight(Wide value, int count) {
 
 constexpr Triple Add(Triple a, Triple b) {
   const std::uint64_t low = a.low + b.low;
-  const std::uint64_t carry_low = low < a.low;
+  const auto carry_low = static_cast<std::uint64_t>(low < a.low);
   const std::uint64_t middle_sum = a.middle + b.middle;
   const std::uint64_t middle = middle_sum + carry_low;
-  const std::uint64_t carry_middle = (middle_sum < a.middle) | (middle < middle_sum);
+  const std::uint64_t carry_middle = static_cast<std::uint64_t>(middle_sum < a.middle) |
+                                     static_cast<std::uint64_t>(middle < middle_sum);
   return {a.high + b.high + carry_middle, middle, low};
 }
 
@@ -841,7 +849,8 @@ constexpr Triple Steps(std::uint64_t count) {
   const Wide low = Multiply64(count, kLn2Step.low);
   const Wide middle = Multiply64(count, kLn2Step.middle);
   const std::uint64_t middle_word = low.hi + middle.lo;
-  return {middle.hi + count * kLn2Step.high + (middle_word < low.hi), middle_word, low.lo};
+  return {middle.hi + count * kLn2Step.high + static_cast<std::uint64_t>(middle_word < low.hi),
+          middle_word, low.lo};
 }
 
 // A result before its rounding: (significand + extra / 2^64) 2^(exponent - bias - 63).
@@ -935,7 +944,7 @@ constexpr Unrounded ExpNearZero(bool negative, std::uint64_t significand, int sc
   const bool lost = (sum.low << shift) != 0;
   return {SoftExtended::kExponentBias + 1 - shift,
           (sum.high << shift) | (sum.middle >> (64 - shift)),
-          (sum.middle << shift) | (sum.low >> (64 - shift)) | lost};
+          (sum.middle << shift) | (sum.low >> (64 - shift)) | static_cast<std::uint64_t>(lost)};
 }
 
 }  // namespace extended_detail::exponential
@@ -947,7 +956,7 @@ constexpr SoftExtended Exp(SoftExtended x) {
     return x.Sign() ? SoftExtended() : x;
   }
   const int scale = static_cast<int>(x.Exponent()) - SoftExtended::kExponentBias;
-  if (scale < detail::kSmallestScale) return SoftExtended(1);
+  if (scale < detail::kSmallestScale) return {1};
   if (scale > detail::kLargestScale) {
     return x.Sign() ? SoftExtended() : SoftExtended::Infinity(false);
   }

@@ -358,9 +358,9 @@ class OperandSource {
         return Any();
       case 1: {
         // Close in size: sums cancel or need long alignments.
-        const int exponent = bits.exponent + Spread(Uniform(0, 1) ? 2 : 70);
-        SoftExtended b = Uniform(0, 1) ? Near(exponent, bits.significand) : Finite(exponent);
-        return Uniform(0, 1) ? -b : b;
+        const int exponent = bits.exponent + Spread(Uniform(0, 1) != 0 ? 2 : 70);
+        SoftExtended b = Uniform(0, 1) != 0 ? Near(exponent, bits.significand) : Finite(exponent);
+        return Uniform(0, 1) != 0 ? -b : b;
       }
       case 2: {
         // Products or quotients at the edges of the range: biased result
@@ -371,7 +371,7 @@ class OperandSource {
         const bool divide = operation.name[0] == '/';
         const int exponent =
             divide ? bits.exponent - target + kBias : target - bits.exponent + kBias;
-        return Uniform(0, 1) ? Short(exponent) : Finite(exponent);
+        return Uniform(0, 1) != 0 ? Short(exponent) : Finite(exponent);
       }
       default:
         return Short(static_cast<int>(Uniform(0, kTopExponent - 1)));
@@ -422,8 +422,8 @@ class OperandSource {
     return Ext(sign, static_cast<std::uint16_t>(std::min(exponent, kTopExponent - 1)), significand);
   }
   SoftExtended Notable() {
-    static const std::vector<SoftExtended> values = NotableValues();
-    return values[Uniform(0, values.size() - 1)];
+    static const std::vector<SoftExtended> kValues = NotableValues();
+    return kValues[Uniform(0, kValues.size() - 1)];
   }
 
   std::mt19937_64 engine_;
@@ -487,7 +487,7 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
   long failures = 0;
   for (const float value : floats) {
     const SoftExtended widened(value);
-    const float back = static_cast<float>(widened);
+    const auto back = static_cast<float>(widened);
     if (std::isnan(value)) {
       EXPECT_TRUE(widened.IsNaN() && std::isnan(back)) << DescribeFloat(value);
       continue;
@@ -504,8 +504,10 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
     }
   }
   std::mt19937_64 engine(7);
+  constexpr int kRandomDoubles = 200000;
   std::vector<double> doubles;
-  for (int i = 0; i < 200000; ++i) doubles.push_back(std::bit_cast<double>(engine()));
+  doubles.reserve(kRandomDoubles + (3 * 64));
+  for (int i = 0; i < kRandomDoubles; ++i) doubles.push_back(std::bit_cast<double>(engine()));
   for (int bit = 0; bit < 64; ++bit) {
     doubles.push_back(std::bit_cast<double>(std::uint64_t{1} << bit));
     doubles.push_back(std::bit_cast<double>((std::uint64_t{1} << bit) - 1));
@@ -513,7 +515,7 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
   }
   for (const double value : doubles) {
     const SoftExtended widened(value);
-    const double back = static_cast<double>(widened);
+    const auto back = static_cast<double>(widened);
     if (std::isnan(value)) {
       EXPECT_TRUE(widened.IsNaN() && std::isnan(back));
       continue;
@@ -565,7 +567,7 @@ TEST(SoftExtendedConversion, NarrowingRoundsToNearestEven) {
       {"infinity stays infinity", -kInfinity, -kInf},
   };
   for (const auto& c : cases) {
-    const float got = static_cast<float>(c.value);
+    const auto got = static_cast<float>(c.value);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(c.want))
         << c.name << ": " << DescribeFloat(got) << " instead of " << DescribeFloat(c.want);
   }
@@ -587,7 +589,7 @@ TEST(SoftExtendedConversion, NarrowingRoundsToNearestEven) {
       {"3 2^-1075 ties to 2^-1073", PowerPlusUlps(-1074, kTop >> 1), 0x1p-1073},
   };
   for (const auto& c : double_cases) {
-    const double got = static_cast<double>(c.value);
+    const auto got = static_cast<double>(c.value);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(c.want))
         << c.name << ": " << std::hexfloat << got << " instead of " << c.want;
   }
@@ -619,8 +621,8 @@ TEST(SoftExtendedConversion, NarrowingMatchesTheReferences) {
       default:
         break;
     }
-    const auto exponent =
-        static_cast<std::uint16_t>(kBias + static_cast<int>(pick(0, 2 * reach)) - reach);
+    const auto exponent = static_cast<std::uint16_t>(
+        kBias + static_cast<int>(pick(0, 2 * static_cast<std::uint64_t>(reach))) - reach);
     const SoftExtended value = Ext(pick(0, 1) != 0, exponent, significand);
     SetMpfr(exact.get(), value);
     bool good;
@@ -797,7 +799,7 @@ TEST(SoftExtendedArithmetic, RandomOperandsMatchTheReferences) {
 // The 64-bit-halves multiplication and division, checked against the
 // compiler's 128-bit integers.
 TEST(SoftExtendedArithmetic, PortableWideStepsMatchNativeIntegers) {
-  __extension__ typedef unsigned __int128 Native;
+  __extension__ using Native = unsigned __int128;
   std::mt19937_64 engine(5);
   for (int i = 0; i < 1000000; ++i) {
     const std::uint64_t a = i % 4 == 0 ? kAllOnes - (engine() & 0xFF) : engine();
@@ -968,8 +970,8 @@ class ExpAccuracy {
   }
 
   long failures() const { return failures_; }
-  long float_disagreements() const { return float_disagreements_; }
-  long not_correctly_rounded() const { return not_correctly_rounded_; }
+  long FloatDisagreements() const { return float_disagreements_; }
+  long NotCorrectlyRounded() const { return not_correctly_rounded_; }
   long count() const { return count_; }
 
  private:
@@ -1011,6 +1013,26 @@ SoftExtended RandomBetween(std::mt19937_64& engine, double low, double high) {
   return SoftExtended::FromBits(bits);
 }
 
+// Arguments that put 1 + x exactly halfway between two extended values (odd
+// multiples of 2^-65 below 1, of 2^-64 above), and their neighbours: only
+// x^2/2 and beyond decide these.
+void CheckHalfwayArguments(ExpAccuracy& accuracy, std::mt19937_64& engine) {
+  for (int e = -65; e <= -30; ++e) {
+    for (int i = 0; i < 40; ++i) {
+      const int unit = i % 2 == 0 ? -65 : -64;
+      const int width = std::max(std::min(e - unit, 40) + 1, 0);
+      const auto odd = static_cast<long long>((engine() % (1ULL << width)) | 1);
+      for (const int delta : {-1, 0, 1}) {
+        ExtendedBits bits = (SoftExtended(odd) * Power(unit)).Bits();
+        bits.significand += static_cast<std::uint64_t>(delta);
+        if ((bits.significand & kTop) == 0) continue;
+        accuracy.Check(SoftExtended::FromBits(bits));
+        accuracy.Check(-SoftExtended::FromBits(bits));
+      }
+    }
+  }
+}
+
 TEST(SoftExtendedExp, WithinOneUnitOfMpfrOverASweep) {
   std::mt19937_64 engine(42);
   ExpAccuracy accuracy;
@@ -1045,31 +1067,15 @@ TEST(SoftExtendedExp, WithinOneUnitOfMpfrOverASweep) {
       accuracy.Check(-x);
     }
   }
-  // Arguments that put 1 + x exactly halfway between two extended values
-  // (odd multiples of 2^-65 below 1, of 2^-64 above), and their neighbours:
-  // only x^2/2 and beyond decide these.
-  for (int e = -65; e <= -30; ++e) {
-    for (int i = 0; i < 40; ++i) {
-      const int unit = i % 2 == 0 ? -65 : -64;
-      const int width = std::max(std::min(e - unit, 40) + 1, 0);
-      const auto odd = static_cast<long long>((engine() % (1ULL << width)) | 1);
-      for (const int delta : {-1, 0, 1}) {
-        ExtendedBits bits = (SoftExtended(odd) * Power(unit)).Bits();
-        bits.significand += static_cast<std::uint64_t>(delta);
-        if ((bits.significand & kTop) == 0) continue;
-        accuracy.Check(SoftExtended::FromBits(bits));
-        accuracy.Check(-SoftExtended::FromBits(bits));
-      }
-    }
-  }
+  CheckHalfwayArguments(accuracy, engine);
   // Whole and half-whole arguments, as a trainer's sums often are.
   for (int i = -2000; i <= 2000; ++i) accuracy.Check(SoftExtended(i) / 4);
   accuracy.Report();
   EXPECT_EQ(accuracy.failures(), 0);
   // Nearly every result is correctly rounded; a small error in a constant
   // would show here long before it broke the one-unit bound.
-  EXPECT_LE(accuracy.not_correctly_rounded(), accuracy.count() / 10000);
-  EXPECT_EQ(accuracy.float_disagreements(), 0);
+  EXPECT_LE(accuracy.NotCorrectlyRounded(), accuracy.count() / 10000);
+  EXPECT_EQ(accuracy.FloatDisagreements(), 0);
 }
 
 #ifdef DIGIPAT_X87_REFERENCE
