@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <csignal>
+#include <exception>
 #include <span>
 #include <string>
 
@@ -35,12 +36,18 @@ int Run(const digipat::CommandLine& command_line) {
     return digipat::kExitRunError;
   }
   int status = digipat::kExitRunError;
+  // What escaped the program's own handling, reported once the terminal is
+  // back so that the line reaches the user whole.
+  std::string escaped;
   try {
     status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr);
+  } catch (const std::exception& error) {
+    escaped = std::string("unexpected failure: ") + error.what();
   } catch (...) {
-    status = digipat::kExitRunError;
+    escaped = "unexpected failure of an unknown kind";
   }
   host.Finish();
+  if (!escaped.empty()) digipat::ReportStartupFailure(escaped);
   // Ended from outside: die of the signal that stands for it, as the parent
   // expects (a filter whose reader has gone, a terminal that hung up).
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);

@@ -15,7 +15,7 @@ namespace digipat {
 std::string OpenClosedStandardStreams();
 
 // Writes "digipat: ", `what` and a line end to standard error: the one-line
-// report of a failure at start-up.
+// report of a failure at start-up, or of one that escaped the run.
 void ReportStartupFailure(std::string_view what);
 
 // Writes all of `text` to standard output; false when that fails.
