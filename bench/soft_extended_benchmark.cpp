@@ -8,11 +8,12 @@
 #include <random>
 #include <vector>
 
+#include "number/hard_extended.hpp"
 #include "number/soft_extended.hpp"
 
 // Each benchmark runs one operation over a block of operands; "per_op" is
-// the time of one operation. The long double versions, where long double is
-// the x87 format, are the hardware the software type replaces.
+// the time of one operation. The HardExtended versions, where the compiler
+// has the x87 format, are the hardware the software type replaces.
 
 namespace digipat {
 namespace {
@@ -62,8 +63,10 @@ void BM_Divide(benchmark::State& state) {
   Binary<Number>(state, [](Number a, Number b) { return a / b; });
 }
 
-SoftExtended ExpOf(SoftExtended x) { return Exp(x); }
-long double ExpOf(long double x) { return std::exp(x); }
+template <typename Number>
+Number ExpOf(Number x) {
+  return Exp(x);
+}
 
 template <typename Number>
 void BM_Exp(benchmark::State& state) {
@@ -114,13 +117,13 @@ BENCHMARK(BM_Exp<SoftExtended>);
 BENCHMARK(BM_MultiplyAddStore<SoftExtended>);
 BENCHMARK(BM_LogisticStore<SoftExtended>);
 
-#if LDBL_MANT_DIG == 64
-BENCHMARK(BM_Add<long double>);
-BENCHMARK(BM_Multiply<long double>);
-BENCHMARK(BM_Divide<long double>);
-BENCHMARK(BM_Exp<long double>);
-BENCHMARK(BM_MultiplyAddStore<long double>);
-BENCHMARK(BM_LogisticStore<long double>);
+#ifdef DIGIPAT_HAVE_HARD_EXTENDED
+BENCHMARK(BM_Add<HardExtended>);
+BENCHMARK(BM_Multiply<HardExtended>);
+BENCHMARK(BM_Divide<HardExtended>);
+BENCHMARK(BM_Exp<HardExtended>);
+BENCHMARK(BM_MultiplyAddStore<HardExtended>);
+BENCHMARK(BM_LogisticStore<HardExtended>);
 #endif
 
 }  // namespace

@@ -959,7 +959,7 @@ class ExpAccuracy {
             << max_error_ << " ulp, not correctly rounded " << not_correctly_rounded_
             << ", float disagreements " << float_disagreements_;
 #ifdef DIGIPAT_X87_REFERENCE
-    summary << "; differs from the hardware long double exp in " << library_differences_
+    summary << "; differs from the hardware exp in " << library_differences_
             << " (as floats " << library_float_differences_ << ')';
 #endif
     std::cout << summary.str() << '\n';
