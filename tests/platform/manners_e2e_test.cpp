@@ -255,8 +255,9 @@ void RateOfFiveShowsEachDisplayAndKeysAct(ProgramSession& session) {
   ASSERT_TRUE(session.WaitForQuiet(600ms, 5s));
   const std::string held = Dump(session);
   EXPECT_TRUE(session.WaitForQuiet(1s, 5s));
+  // The pause may land at any line start, also between a clear and the
+  // pass line, so what it holds need not be a whole display.
   EXPECT_EQ(Dump(session), held) << "the pause did not hold";
-  EXPECT_NE(held.find("Pass number  1 "), std::string::npos) << held;
   session.Type("r");
   EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) { return vt.ScreenText() != held; }));
   BreakAndEnd(session);
