@@ -959,8 +959,8 @@ class ExpAccuracy {
             << max_error_ << " ulp, not correctly rounded " << not_correctly_rounded_
             << ", float disagreements " << float_disagreements_;
 #ifdef DIGIPAT_X87_REFERENCE
-    summary << "; differs from the hardware exp in " << library_differences_
-            << " (as floats " << library_float_differences_ << ')';
+    summary << "; differs from the hardware exp in " << library_differences_ << " (as floats "
+            << library_float_differences_ << ')';
 #endif
     std::cout << summary.str() << '\n';
     testing::Test::RecordProperty("exp_max_error_ulps", std::to_string(max_error_));
