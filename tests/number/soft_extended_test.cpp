@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "mpfr_reference.hpp"
 #include "number/hard_extended.hpp"
 
 // Where the compiler has the x87 format, the hardware implementation serves
@@ -98,27 +99,6 @@ class MpfrNumber {
 
  private:
   mpfr_t value_;
-};
-
-// While it lives, MPFR overflows and (with mpfr_subnormalize) underflows where
-// the extended format does: its numbers are m 2^e with m in [1/2, 1), so the
-// smallest subnormal 2^-16445 has e = -16444 and the largest value e = 16384.
-class ExtendedRange {
- public:
-  ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-    mpfr_set_emin(-16444);
-    mpfr_set_emax(16384);
-  }
-  ~ExtendedRange() {
-    mpfr_set_emin(emin_);
-    mpfr_set_emax(emax_);
-  }
-  ExtendedRange(const ExtendedRange&) = delete;
-  ExtendedRange& operator=(const ExtendedRange&) = delete;
-
- private:
-  mpfr_exp_t emin_;
-  mpfr_exp_t emax_;
 };
 
 // Sets out (at least 64 bits of precision) to x exactly.
