@@ -26,17 +26,9 @@
 namespace digipat {
 namespace {
 
-using testing::FindRow;
-using testing::Launch;
-using testing::LowestTextRow;
-using testing::ProgramSession;
-using testing::Stream;
-using testing::Terminal;
-using testing::VtScreen;
+using namespace testing;
 using namespace std::chrono_literals;
 
-constexpr char kBinary[] = DIGIPAT_BINARY_DIR "/digipat";
-constexpr std::string_view kPrompt = "Random-number seed (-32768 to 32767)? ";
 constexpr std::string_view kEndOfInputReport =
     "Input past end of file in line 350 of module DIGIPAT  at address 1000:00AB";
 constexpr auto kDeadline = 20s;
@@ -65,7 +57,7 @@ void AwaitPrompt(ProgramSession& session) {
       return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
     });
   } else {
-    session.WaitForStdout(kPrompt, 2s);
+    session.WaitForStdout(kSeedPrompt, 2s);
   }
 }
 
@@ -303,10 +295,10 @@ std::vector<EndingCase> SignalCases() {
 std::vector<EndingCase> InterruptKeyCases() {
   return {
       {"BreakAndTheKeyWait", OnTerminal(), std::nullopt,
-       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), Exits(130)},
+       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), Exits(kInterruptedStatus)},
       {"BreakWithOutputRedirected", Changed(OnTerminal(), [](Launch& l) { l.out = Stream::kPipe; }),
        std::nullopt, AtPrompt(Keys("12\x03")),
-       With(Exits(130),
+       With(Exits(kInterruptedStatus),
             [](Expect& e) {
               e.stdout_holds = StdoutHolds::kQuestion;
               e.shown = "*Break*";
@@ -347,7 +339,7 @@ std::vector<EndingCase> BlockedOutputCases() {
       {"HeadlessInterruptWhileOutputBlocks",
        Changed(Headless(), [](Launch& l) { l.read_stdout = false; }), "0\r",
        Both(Wait(300ms), Send(SIGINT)),
-       With(Exits(130), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
+       With(Exits(kInterruptedStatus), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
       {"TerminalBreakKeyWhileOutputBlocks",
        Changed(OnTerminal(),
                [](Launch& l) {
@@ -355,7 +347,7 @@ std::vector<EndingCase> BlockedOutputCases() {
                  l.read_stdout = false;
                }),
        std::nullopt, AtPrompt(Both(Keys("0\r"), Both(Wait(300ms), Keys("\x03")))),
-       With(Exits(130), [](Expect& e) { e.shown = "*Break*"; })},
+       With(Exits(kInterruptedStatus), [](Expect& e) { e.shown = "*Break*"; })},
   };
 }
 
@@ -403,7 +395,7 @@ void ExpectStdout(StdoutHolds holds, const std::string& text) {
     case StdoutHolds::kUnchecked:
       return;
     case StdoutHolds::kQuestion:
-      EXPECT_EQ(text, kPrompt);
+      EXPECT_EQ(text, kSeedPrompt);
       return;
     case StdoutHolds::kWholeRun:
       EXPECT_EQ(text.size(), WholeRun().size());
@@ -440,7 +432,7 @@ TEST_P(ProgramEnding, EndsAsItShould) {
   }
   std::optional<int> status;
   {
-    ProgramSession session(kBinary, launch);
+    ProgramSession session(kProgramPath, launch);
     ASSERT_TRUE(session.Started());
     if (c.input) {
       session.Feed(*c.input);
@@ -474,7 +466,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgramEnding, ::testing::ValuesIn(AllCases()),
 // dropped and the run goes on in raw mode.
 TEST(ProgramStop, StopSignalLeavesTheCursorBelowTheText) {
   if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
-  ProgramSession session(kBinary, OnTerminal());
+  ProgramSession session(kProgramPath, OnTerminal());
   ASSERT_TRUE(session.Started());
   AwaitTraining(session, true);
   const std::size_t before_stop = session.Output().size();

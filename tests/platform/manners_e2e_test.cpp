@@ -24,18 +24,8 @@
 namespace digipat {
 namespace {
 
-using testing::FindRow;
-using testing::Launch;
-using testing::ProgramSession;
-using testing::RowStartsWith;
-using testing::Stream;
-using testing::Terminal;
-using testing::VtScreen;
+using namespace testing;
 using namespace std::chrono_literals;
-
-constexpr char kBinary[] = DIGIPAT_BINARY_DIR "/digipat";
-constexpr std::string_view kPrompt = "Random-number seed (-32768 to 32767)? ";
-constexpr int kInterruptedStatus = 130;
 
 std::string Dump(const ProgramSession& session) { return session.Screen().ScreenText(); }
 
@@ -56,8 +46,8 @@ void AwaitTraining(ProgramSession& session) {
 
 bool ShowsAnswer(ProgramSession& session, std::string_view answer) {
   return session.WaitFor([&](const VtScreen& vt) {
-    return vt.RowText(1) == std::string(kPrompt) + std::string(answer) +
-                                std::string(80 - kPrompt.size() - answer.size(), ' ');
+    return vt.RowText(1) == std::string(kSeedPrompt) + std::string(answer) +
+                                std::string(80 - kSeedPrompt.size() - answer.size(), ' ');
   });
 }
 
@@ -266,7 +256,7 @@ void RateOfFiveShowsEachDisplayAndKeysAct(ProgramSession& session) {
 // The terminal in its own line mode: it echoes and edits the typed line and
 // sends Ctrl+C as SIGINT; the program writes plain bytes.
 void DumbTerminalGetsTheByteStream(ProgramSession& session) {
-  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kPrompt); }))
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kSeedPrompt); }))
       << Dump(session);
   EXPECT_TRUE(session.TermiosAsBefore());
   session.Type(
@@ -275,7 +265,8 @@ void DumbTerminalGetsTheByteStream(ProgramSession& session) {
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
     return FindRow(vt, "Redo from start").has_value();
   })) << Dump(session);
-  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kPrompt) + "abc ")) << Dump(session);
+  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kSeedPrompt) + "abc "))
+      << Dump(session);
   session.Type("\x03");
   EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
   EXPECT_NE(session.Output().find("*Break*"), std::string::npos);
@@ -331,7 +322,8 @@ void CtrlPEchoesToThePrinterFile(ProgramSession& session) {
   session.Type("abc\r");
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 4, "? "); }))
       << Dump(session);
-  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kPrompt) + "abc ")) << Dump(session);
+  EXPECT_TRUE(RowStartsWith(session.Screen(), 1, std::string(kSeedPrompt) + "abc "))
+      << Dump(session);
   session.Type("\x10");
   session.Type("x");
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 4, "? x "); }))
@@ -494,7 +486,7 @@ class Manners : public ::testing::TestWithParam<Case> {};
 TEST_P(Manners, Holds) {
   if (GetParam().signals && testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   GetParam().before();
-  ProgramSession session(kBinary, GetParam().launch);
+  ProgramSession session(kProgramPath, GetParam().launch);
   ASSERT_TRUE(session.Started());
   GetParam().script(session);
 }

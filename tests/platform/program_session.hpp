@@ -25,6 +25,12 @@
 
 namespace digipat::testing {
 
+// The program under test, and what every end-to-end test knows of it.
+inline constexpr char kProgramPath[] = DIGIPAT_BINARY_DIR "/digipat";
+inline constexpr std::string_view kSeedPrompt = "Random-number seed (-32768 to 32767)? ";
+inline constexpr int kRunErrorStatus = 1;
+inline constexpr int kInterruptedStatus = 130;
+
 // Where the program's terminal comes from.
 enum class Terminal {
   kNone,            // a session of its own without a terminal: /dev/tty does not open

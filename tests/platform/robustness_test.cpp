@@ -23,15 +23,18 @@
 #include <thread>
 #include <vector>
 
+#include "platform/program_session.hpp"
+
 namespace {
 
-constexpr const char* kProgram = DIGIPAT_BINARY_DIR "/digipat";
+using digipat::testing::kInterruptedStatus;
+using digipat::testing::kProgramPath;
+
 constexpr int kSeedCount = 400;
 constexpr int kLineInputEvery = 25;  // one seed in this many may type whole lines
 constexpr std::size_t kMaxInputLength = 200;
 constexpr int kParallelRuns = 8;
 constexpr auto kRunDeadline = std::chrono::seconds(30);
-constexpr int kExitInterrupted = 130;
 constexpr std::uint8_t kCtrlC = 3;
 
 struct ProgramRun {
@@ -87,7 +90,7 @@ void Start(ProgramRun& run) {
     dup2(in_fd, STDIN_FILENO);
     dup2(out_fd, STDOUT_FILENO);
     dup2(err_fd, STDERR_FILENO);
-    execl(kProgram, kProgram, static_cast<char*>(nullptr));
+    execl(kProgramPath, kProgramPath, static_cast<char*>(nullptr));
     _exit(127);
   }
   run.deadline = std::chrono::steady_clock::now() + kRunDeadline;
@@ -122,13 +125,13 @@ void Judge(const ProgramRun& run, int status) {
   } else if (code == 0) {
     EXPECT_TRUE(run.may_accept) << "a run without a line end never gets a seed";
   } else {
-    EXPECT_TRUE(code == kExitInterrupted && interrupt_typed) << "exit status " << code;
+    EXPECT_TRUE(code == kInterruptedStatus && interrupt_typed) << "exit status " << code;
   }
 }
 
 TEST(RobustnessTest, RandomStandardInputEndsCleanly) {
   struct stat info {};
-  if (stat(kProgram, &info) != 0) GTEST_SKIP() << kProgram << " is not built";
+  if (stat(kProgramPath, &info) != 0) GTEST_SKIP() << kProgramPath << " is not built";
 
   std::vector<ProgramRun> waiting;
   for (int seed = 0; seed < kSeedCount; ++seed) {

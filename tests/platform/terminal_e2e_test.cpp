@@ -13,19 +13,10 @@
 namespace digipat {
 namespace {
 
-using testing::FindRow;
-using testing::Launch;
-using testing::ProgramSession;
-using testing::RowStartsWith;
-using testing::Stream;
-using testing::VtScreen;
+using namespace testing;
 using namespace std::chrono_literals;
 
-constexpr char kBinary[] = DIGIPAT_BINARY_DIR "/digipat";
-constexpr std::string_view kPrompt = "Random-number seed (-32768 to 32767)? ";
 constexpr auto kRunDeadline = 120s;
-constexpr int kInterruptedStatus = 130;
-constexpr int kRunErrorStatus = 1;
 constexpr std::string_view kFinalPassLine = "Pass number  1000           Character number  10 ";
 
 constexpr char kLeft[] = "\x1b[D";
@@ -37,8 +28,9 @@ class TerminalEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(session_.Started());
-    ASSERT_TRUE(session_.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kPrompt); }))
-        << session_.Screen().ScreenText();
+    ASSERT_TRUE(session_.WaitFor([](const VtScreen& vt) {
+      return RowStartsWith(vt, 1, kSeedPrompt);
+    })) << session_.Screen().ScreenText();
   }
 
   bool ShowsRow(int row, std::string_view text) {
@@ -50,13 +42,13 @@ class TerminalEndToEnd : public ::testing::Test {
   }
   std::string Dump() const { return session_.Screen().ScreenText(); }
 
-  ProgramSession session_{kBinary, Launch{}};
+  ProgramSession session_{kProgramPath, Launch{}};
 };
 
 TEST_F(TerminalEndToEnd, PromptOnTheFirstRowWithTheCursorAfterIt) {
   EXPECT_TRUE(session_.WaitFor([](const VtScreen& vt) {
     return vt.CursorVisible() && vt.Cursor().row == 1 &&
-           vt.Cursor().column == static_cast<int>(kPrompt.size()) + 1;
+           vt.Cursor().column == static_cast<int>(kSeedPrompt.size()) + 1;
   })) << Dump();
   for (int row = 2; row <= 25; ++row) {
     EXPECT_EQ(session_.Screen().RowText(row), std::string(80, ' ')) << "row " << row;
@@ -67,7 +59,7 @@ TEST_F(TerminalEndToEnd, BadAnswerIsAskedForAgain) {
   session_.Type("abc\r");
   ASSERT_TRUE(ShowsRow(3, "Redo from start")) << Dump();
   EXPECT_TRUE(ShowsRow(4, "? ")) << Dump();
-  EXPECT_TRUE(RowStartsWith(session_.Screen(), 1, std::string(kPrompt) + "abc "));
+  EXPECT_TRUE(RowStartsWith(session_.Screen(), 1, std::string(kSeedPrompt) + "abc "));
   EXPECT_EQ(session_.Screen().RowText(2), std::string(80, ' '));
 }
 
@@ -77,12 +69,12 @@ TEST_F(TerminalEndToEnd, EditingKeysChangeTheAnswer) {
   session_.Type(kLeft);
   session_.Type(kInsert);
   session_.Type("9");  // inserted before the 4
-  ASSERT_TRUE(ShowsRow(1, std::string(kPrompt) + "3945 ")) << Dump();
+  ASSERT_TRUE(ShowsRow(1, std::string(kSeedPrompt) + "3945 ")) << Dump();
   session_.Type(kHome);
   session_.Type(kDelete);
-  ASSERT_TRUE(ShowsRow(1, std::string(kPrompt) + "945 ")) << Dump();
+  ASSERT_TRUE(ShowsRow(1, std::string(kSeedPrompt) + "945 ")) << Dump();
   session_.Type("x");  // Home ended insert mode: this overwrites the 9
-  ASSERT_TRUE(ShowsRow(1, std::string(kPrompt) + "x45 ")) << Dump();
+  ASSERT_TRUE(ShowsRow(1, std::string(kSeedPrompt) + "x45 ")) << Dump();
   session_.Type("\r");
   ASSERT_TRUE(ShowsRow(3, "Redo from start")) << Dump();
 }
@@ -157,7 +149,7 @@ TEST_F(TerminalEndToEnd, StopSignalLeavesTheProgramWorking) {
   session_.Signal(SIGWINCH);
   session_.Type("abc\r");
   ASSERT_TRUE(ShowsRow(3, "Redo from start")) << Dump();
-  EXPECT_TRUE(RowStartsWith(session_.Screen(), 1, std::string(kPrompt) + "abc"));
+  EXPECT_TRUE(RowStartsWith(session_.Screen(), 1, std::string(kSeedPrompt) + "abc"));
   EXPECT_FALSE(session_.TermiosAsBefore());  // raw again
   session_.Type("\x03");
   ASSERT_TRUE(Shows("Hit any key to return to system")) << Dump();
@@ -204,13 +196,13 @@ namespace digipat {
 namespace {
 
 TEST(TerminalRedirection, StandardInputFromAPipe) {
-  ProgramSession session(kBinary, Launch{.in = Stream::kPipe});
+  ProgramSession session(kProgramPath, Launch{.in = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   session.Feed("abc\r");
   session.EndInput();
   EXPECT_EQ(session.WaitForExit(), kRunErrorStatus) << session.Screen().ScreenText();
   const VtScreen& vt = session.Screen();
-  EXPECT_TRUE(RowStartsWith(vt, 1, std::string(kPrompt) + "abc")) << vt.ScreenText();
+  EXPECT_TRUE(RowStartsWith(vt, 1, std::string(kSeedPrompt) + "abc")) << vt.ScreenText();
   EXPECT_TRUE(RowStartsWith(vt, 3, "Redo from start")) << vt.ScreenText();
   EXPECT_TRUE(FindRow(vt, "Input past end of file").has_value()) << vt.ScreenText();
   EXPECT_FALSE(FindRow(vt, "Hit any key").has_value()) << "waited for a key";
@@ -218,7 +210,7 @@ TEST(TerminalRedirection, StandardInputFromAPipe) {
 }
 
 TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
-  ProgramSession session(kBinary, Launch{.out = Stream::kPipe});
+  ProgramSession session(kProgramPath, Launch{.out = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   // Ready when the line editor shows its cursor (keys typed before raw mode would echo).
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
@@ -233,7 +225,7 @@ TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
   EXPECT_TRUE(RowStartsWith(session.Screen(), 1, "abc ")) << session.Screen().ScreenText();
   session.Type("\x03");
   EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
-  EXPECT_NE(session.StdoutText().find(kPrompt), std::string::npos) << session.StdoutText();
+  EXPECT_NE(session.StdoutText().find(kSeedPrompt), std::string::npos) << session.StdoutText();
   EXPECT_NE(session.StdoutText().find("abc\r\n"), std::string::npos) << session.StdoutText();
   EXPECT_NE(session.StdoutText().find("Redo from start\r\n"), std::string::npos);
   EXPECT_EQ(session.StdoutText().find('\x1b'), std::string::npos);
@@ -241,7 +233,7 @@ TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
 }
 
 TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
-  ProgramSession session(kBinary, Launch{.out = Stream::kPipe});
+  ProgramSession session(kProgramPath, Launch{.out = Stream::kPipe});
   ASSERT_TRUE(session.Started());
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
     return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
@@ -257,12 +249,12 @@ TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
 }
 
 TEST(TerminalRedirection, HeadlessRunWithoutAnyTerminal) {
-  const auto run = testing::RunHeadless(kBinary, "0\r");
+  const auto run = testing::RunHeadless(kProgramPath, "0\r");
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.rfind(kFinalPassLine), std::string::npos);
   EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << "escape sequences in a byte stream";
 
-  const auto ended = testing::RunHeadless(kBinary, "");
+  const auto ended = testing::RunHeadless(kProgramPath, "");
   EXPECT_EQ(ended.status, kRunErrorStatus);
   EXPECT_NE((ended.out + ended.err).find("Input past end of file"), std::string::npos)
       << ended.out << ended.err;
