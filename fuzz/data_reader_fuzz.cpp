@@ -39,7 +39,7 @@ class DataModel {
     const ParsedNumber parsed = ParseNumber(lines_[line_], pos_, ValueKind::kSingle);
     pos_ = parsed.end;
     EndItem();
-    return parsed.value.single();
+    return parsed.value.AsSingle();
   }
 
   std::string ReadString() {
