@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckCursors(host, screen);
     }
   } catch (const RunError& error) {
-    FuzzCheck(error.code() == kInputPastEndOfFile || error.code() == kInterruption,
+    FuzzCheck(error.Code() == kInputPastEndOfFile || error.Code() == kInterruption,
               "line input ends only at the end of input or on the interrupt key");
-    FuzzCheck(error.code() != kInputPastEndOfFile || host.KeysLeft() == 0,
+    FuzzCheck(error.Code() != kInputPastEndOfFile || host.KeysLeft() == 0,
               "the end of input comes after the last key");
   }
   CheckCursors(host, screen);

@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       CheckResult(text, type, scan, ParseNumber(text, pos, type));
     } catch (const RunError& error) {
-      CheckError(type, scan, error.code());
+      CheckError(type, scan, error.Code());
     }
   }
   return 0;
