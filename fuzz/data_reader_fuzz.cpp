@@ -31,15 +31,15 @@ class DataModel {
   explicit DataModel(const std::vector<std::string_view>& lines) : lines_(lines) {}
 
   bool AtEnd() const { return line_ >= lines_.size(); }
-  std::size_t line() const { return line_; }
-  std::size_t pos() const { return pos_; }
+  std::size_t Line() const { return line_; }
+  std::size_t Position() const { return pos_; }
 
   float ReadSingle() {
     BeginItem();
     const ParsedNumber parsed = ParseNumber(lines_[line_], pos_, ValueKind::kSingle);
     pos_ = parsed.end;
     EndItem();
-    return parsed.value.single();
+    return parsed.value.AsSingle();
   }
 
   std::string ReadString() {
@@ -129,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t item = 0; item <= max_reads; ++item) {
     FuzzCheck(reader.AtEnd() == model.AtEnd(), "the reader ends where the data ends");
     const bool as_string = item < 8 ? ((order >> item) & 1U) != 0 : item % 2 == 1;
-    const std::size_t line_before = model.line();
-    const std::size_t pos_before = model.pos();
+    const std::size_t line_before = model.Line();
+    const std::size_t pos_before = model.Position();
     const bool was_at_end = model.AtEnd();
     Outcome got;
     Outcome want;
@@ -150,7 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzCheck(std::bit_cast<std::uint32_t>(got.single) == std::bit_cast<std::uint32_t>(want.single),
               "a numeric item has the value of the data rules");
     FuzzCheck(got.text == want.text, "a string item has the text of the data rules");
-    FuzzCheck(model.line() > line_before || model.pos() > pos_before, "the cursor moves forward");
+    FuzzCheck(model.Line() > line_before || model.Position() > pos_before,
+              "the cursor moves forward");
   }
   FuzzCheck(false, "the reads reach the end of the data or an error");
   return 0;

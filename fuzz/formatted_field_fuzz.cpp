@@ -170,13 +170,13 @@ void CheckFieldText(std::string_view text, double value, const NumericField& fie
 bool IsNumber(ValueKind kind) { return kind != ValueKind::kText; }
 
 double ValueOf(const PrintValue& item) {
-  switch (item.kind()) {
+  switch (item.Kind()) {
     case ValueKind::kSingle:
-      return item.single();
+      return item.AsSingle();
     case ValueKind::kDouble:
-      return item.dbl();
+      return item.AsDouble();
     default:
-      return item.integer();
+      return item.AsInteger();
   }
 }
 
@@ -215,12 +215,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   RecordingSink sink;
   statement.BeginFormattedPrint(pattern);
   state.Begin(pattern);
-  FuzzCheck(state.text() == pattern, "the pattern state holds its own copy of the pattern");
+  FuzzCheck(state.Text() == pattern, "the pattern state holds its own copy of the pattern");
 
   for (int count = 0; count < kMaxItems && !in.Empty(); ++count) {
     std::string storage;
     const PrintValue item = NextItem(in, storage);
-    const PendingField pending = state.pendingField();
+    const PendingField pending = state.Pending();
     const std::size_t written = sink.text.size();
     const ErrorCode state_error = testing::ErrorOf([&] { state.WriteItem(item, sink); });
     const ErrorCode statement_error =
@@ -232,31 +232,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 "only Illegal function call or Type mismatch");
       return 0;
     }
-    FuzzCheck(state.remaining() <= pattern.size(), "the scan stays within the pattern");
-    const PendingField& next = state.pendingField();
+    FuzzCheck(state.Remaining() <= pattern.size(), "the scan stays within the pattern");
+    const PendingField& next = state.Pending();
     if (next.kind == PendingField::Kind::kNumeric) {
       FuzzCheck(next.numeric.before + next.numeric.after <= kMaxFieldPositions,
                 "a numeric field has at most 24 positions");
     }
     if (pending.kind == PendingField::Kind::kNumeric) {
-      FuzzCheck(IsNumber(item.kind()), "a numeric field takes only numbers");
-      const FieldText field_text = FormatField(ValueOf(item), item.kind(), pending.numeric);
+      FuzzCheck(IsNumber(item.Kind()), "a numeric field takes only numbers");
+      const FieldText field_text = FormatField(ValueOf(item), item.Kind(), pending.numeric);
       const NumericField& f = pending.numeric;
       char context[160];
       std::snprintf(context, sizeof context,
                     "value %.17g kind %d before %d after %d flags %d%d%d%d%d%d%d text \"%.*s\"",
-                    ValueOf(item), static_cast<int>(item.kind()), f.before, f.after,
+                    ValueOf(item), static_cast<int>(item.Kind()), f.before, f.after,
                     static_cast<int>(f.commas), static_cast<int>(f.asteriskFill),
                     static_cast<int>(f.currency), static_cast<int>(f.plusSign),
                     static_cast<int>(f.trailingSign), static_cast<int>(f.exponent),
-                    static_cast<int>(f.wideExponent), static_cast<int>(field_text.size()),
-                    field_text.view().data());
+                    static_cast<int>(f.wideExponent), static_cast<int>(field_text.Size()),
+                    field_text.View().data());
       FuzzContext() = context;
       const std::string_view out = std::string_view(sink.text).substr(written);
-      FuzzCheck(out.substr(0, field_text.size()) == field_text.view(),
+      FuzzCheck(out.substr(0, field_text.Size()) == field_text.View(),
                 "a numeric field writes the text of FormatField");
-      FuzzCheck(field_text.size() < FieldText::capacity(), "the field text fits its storage");
-      CheckFieldText(field_text.view(), ValueOf(item), pending.numeric);
+      FuzzCheck(field_text.Size() < FieldText::Capacity(), "the field text fits its storage");
+      CheckFieldText(field_text.View(), ValueOf(item), pending.numeric);
     }
   }
   statement.EndPrintStatement();

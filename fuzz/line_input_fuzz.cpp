@@ -40,7 +40,7 @@ constexpr std::array<std::array<ValueKind, 3>, 4> kRequests = {{
 bool Matches(const InputValue& value, ValueKind type) {
   if (type == ValueKind::kText) return std::holds_alternative<std::string>(value);
   const auto* number = std::get_if<NumberValue>(&value);
-  return number != nullptr && static_cast<int>(number->type()) == static_cast<int>(type);
+  return number != nullptr && static_cast<int>(number->Type()) == static_cast<int>(type);
 }
 
 void PushKeys(MemoryHost& host, const std::uint8_t* data, std::size_t size, bool named_keys) {
@@ -115,9 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       CheckCursors(host, screen);
     }
   } catch (const RunError& error) {
-    FuzzCheck(error.code() == kInputPastEndOfFile || error.code() == kInterruption,
+    FuzzCheck(error.Code() == kInputPastEndOfFile || error.Code() == kInterruption,
               "line input ends only at the end of input or on the interrupt key");
-    FuzzCheck(error.code() != kInputPastEndOfFile || host.KeysLeft() == 0,
+    FuzzCheck(error.Code() != kInputPastEndOfFile || host.KeysLeft() == 0,
               "the end of input comes after the last key");
   }
   CheckCursors(host, screen);

@@ -33,13 +33,13 @@ bool SameBits(float a, float b) {
 void CheckInt16ReadsBack(std::int16_t value) {
   const std::string text = std::to_string(value);
   const ParsedNumber again = ParseNumber(text, 0, ValueKind::kInt16);
-  FuzzCheck(again.value.int16() == value, "an Int16 reads back from its decimal text");
+  FuzzCheck(again.value.AsInt16() == value, "an Int16 reads back from its decimal text");
   FuzzCheck(again.end == text.size() && again.next == -1, "its decimal text is read whole");
 }
 
 void CheckResult(std::string_view text, ValueKind type, const NumberScan& scan,
                  const ParsedNumber& parsed) {
-  FuzzCheck(parsed.value.type() == type, "the value has the requested type");
+  FuzzCheck(parsed.value.Type() == type, "the value has the requested type");
   FuzzCheck(parsed.end >= scan.end && parsed.end <= text.size(), "end lies in the text");
   for (std::size_t i = scan.end; i < parsed.end; ++i) {
     FuzzCheck(IsOuterBlank(text[i]), "only blanks are skipped after the number");
@@ -53,19 +53,19 @@ void CheckResult(std::string_view text, ValueKind type, const NumberScan& scan,
   FuzzCheck(scan.suffix != '&' || scan.has_int32, "an & suffix needs a 32-bit integer");
   switch (type) {
     case ValueKind::kInt16:
-      FuzzCheck(!scan.fits_int16 || parsed.value.int16() == scan.int16, "Int16 as scanned");
-      CheckInt16ReadsBack(parsed.value.int16());
+      FuzzCheck(!scan.fits_int16 || parsed.value.AsInt16() == scan.int16, "Int16 as scanned");
+      CheckInt16ReadsBack(parsed.value.AsInt16());
       break;
     case ValueKind::kInt32:
-      FuzzCheck(!scan.has_int32 || parsed.value.int32() == scan.int32, "Int32 as scanned");
+      FuzzCheck(!scan.has_int32 || parsed.value.AsInt32() == scan.int32, "Int32 as scanned");
       break;
     case ValueKind::kSingle:
-      FuzzCheck(SameBits(parsed.value.single(), static_cast<float>(scan.value)),
+      FuzzCheck(SameBits(parsed.value.AsSingle(), static_cast<float>(scan.value)),
                 "Single is the scanned double rounded once");
       break;
     case ValueKind::kDouble:
     case ValueKind::kText:  // never chosen: the target picks a numeric kind
-      FuzzCheck(SameBits(parsed.value.dbl(), scan.value), "Double is the scanned double");
+      FuzzCheck(SameBits(parsed.value.AsDouble(), scan.value), "Double is the scanned double");
       break;
   }
 }
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       CheckResult(text, type, scan, ParseNumber(text, pos, type));
     } catch (const RunError& error) {
-      CheckError(type, scan, error.code());
+      CheckError(type, scan, error.Code());
     }
   }
   return 0;

@@ -36,7 +36,7 @@ std::optional<ErrorCode> ConvertUnderTrap(std::string_view line, std::size_t pos
   try {
     parsed = ParseNumber(line, pos, type);
   } catch (const RunError& error) {
-    return error.code();
+    return error.Code();
   }
   return std::nullopt;
 }

@@ -74,7 +74,7 @@ class NumberCursor {
   }
   // Consumes an optional sign; returns whether it was a minus.
   bool AcceptSign() { return !Accept('+') && Accept('-'); }
-  std::size_t pos() const { return pos_; }
+  std::size_t Position() const { return pos_; }
 
  private:
   std::string_view text_;
@@ -274,7 +274,7 @@ NumberScan ScanNumber(std::string_view text, std::size_t pos) {
     ScanDecimal(cursor, scan);
   }
   ScanSuffix(cursor, scan);
-  scan.end = cursor.pos();
+  scan.end = cursor.Position();
   return scan;
 }
 

@@ -18,11 +18,11 @@ struct NumberValue {
   using Alternatives = std::variant<std::int16_t, std::int32_t, float, double>;
   Alternatives value{std::in_place_type<double>, 0.0};
 
-  constexpr ValueKind type() const { return static_cast<ValueKind>(value.index()); }
-  constexpr std::int16_t int16() const { return std::get<std::int16_t>(value); }
-  constexpr std::int32_t int32() const { return std::get<std::int32_t>(value); }
-  constexpr float single() const { return std::get<float>(value); }
-  constexpr double dbl() const { return std::get<double>(value); }
+  constexpr ValueKind Type() const { return static_cast<ValueKind>(value.index()); }
+  constexpr std::int16_t AsInt16() const { return std::get<std::int16_t>(value); }
+  constexpr std::int32_t AsInt32() const { return std::get<std::int32_t>(value); }
+  constexpr float AsSingle() const { return std::get<float>(value); }
+  constexpr double AsDouble() const { return std::get<double>(value); }
 };
 
 template <ValueKind kKind>

@@ -15,7 +15,7 @@ namespace digipat {
 template <std::size_t kCapacity>
 class FixedText {
  public:
-  static constexpr std::size_t capacity() { return kCapacity; }
+  static constexpr std::size_t Capacity() { return kCapacity; }
 
   void Append(char c) {
     if (length_ < kCapacity) chars_[length_++] = c;
@@ -30,10 +30,10 @@ class FixedText {
   }
   void Clear() { length_ = 0; }
 
-  std::size_t size() const { return length_; }
-  bool empty() const { return length_ == 0; }
-  std::string_view view() const { return {chars_.data(), length_}; }
-  operator std::string_view() const { return view(); }  // NOLINT: reads like text
+  std::size_t Size() const { return length_; }
+  bool IsEmpty() const { return length_ == 0; }
+  std::string_view View() const { return {chars_.data(), length_}; }
+  operator std::string_view() const { return View(); }  // NOLINT: reads like text
 
  private:
   // Only the first length_ characters are ever read, so the rest is left

@@ -162,22 +162,22 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     remaining_ = length_;
     ScanToNextField(out);
   }
-  const bool is_text = value.kind() == ValueKind::kText;
+  const bool is_text = value.Kind() == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
   if (numeric_field == is_text) RaiseRunError(kTypeMismatch);
 
   if (numeric_field) {
-    const double number = value.kind() == ValueKind::kSingle ? double{value.single()}
-                          : value.kind() == ValueKind::kDouble
-                              ? value.dbl()
-                              : static_cast<double>(value.integer());
-    out.PutString(FormatField(number, value.kind(), pending_field_.numeric));
-  } else if (pending_field_.string.wholeString) {
-    out.PutString(value.text());
+    const double number = value.Kind() == ValueKind::kSingle ? double{value.AsSingle()}
+                          : value.Kind() == ValueKind::kDouble
+                              ? value.AsDouble()
+                              : static_cast<double>(value.AsInteger());
+    out.PutString(FormatField(number, value.Kind(), pending_field_.numeric));
+  } else if (pending_field_.string.whole_string) {
+    out.PutString(value.AsText());
   } else {
     const auto width = static_cast<std::size_t>(pending_field_.string.width);
-    out.PutString(value.text().substr(0, width));
-    for (std::size_t i = value.text().size(); i < width; ++i) out.PutChar(' ');
+    out.PutString(value.AsText().substr(0, width));
+    for (std::size_t i = value.AsText().size(); i < width; ++i) out.PutChar(' ');
   }
   pending_field_ = PendingField{};
   field_used_ = true;

@@ -47,7 +47,7 @@ struct NumericField {
 
 struct StringField {
   int width = 1;
-  bool wholeString = false;  // "&": the whole string, no padding
+  bool whole_string = false;  // "&": the whole string, no padding
   bool operator==(const StringField&) const = default;
 };
 
@@ -77,10 +77,10 @@ class FieldPattern {
   // "Type mismatch" as the pattern rules say; text already written stays.
   void WriteItem(const PrintValue& value, CharacterSink& out);
 
-  std::string_view text() const { return {text_.data(), length_}; }
-  std::size_t remaining() const { return remaining_; }
-  const PendingField& pendingField() const { return pending_field_; }
-  bool fieldUsed() const { return field_used_; }
+  std::string_view Text() const { return {text_.data(), length_}; }
+  std::size_t Remaining() const { return remaining_; }
+  const PendingField& Pending() const { return pending_field_; }
+  bool FieldUsed() const { return field_used_; }
 
  private:
   void ScanToNextField(CharacterSink& out);

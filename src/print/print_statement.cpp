@@ -7,18 +7,18 @@ namespace digipat {
 
 NumberItemText FreeItemText(const PrintValue& value) {
   NumberItemText text;
-  switch (value.kind()) {
+  switch (value.Kind()) {
     case ValueKind::kSingle:
     case ValueKind::kDouble: {
       const double number =
-          value.kind() == ValueKind::kSingle ? double{value.single()} : value.dbl();
-      if (!AppendWholeNumberText(text, number, value.kind())) {
-        text.Append(FormatFree(number, value.kind()).view());
+          value.Kind() == ValueKind::kSingle ? double{value.AsSingle()} : value.AsDouble();
+      if (!AppendWholeNumberText(text, number, value.Kind())) {
+        text.Append(FormatFree(number, value.Kind()).View());
       }
       break;
     }
     default: {
-      const DecimalDigits d = IntegerDigits(value.integer());
+      const DecimalDigits d = IntegerDigits(value.AsInteger());
       text.Append(d.sign);
       text.Append(d.Digits());
       break;
@@ -36,10 +36,10 @@ void PrintStatement::BeginFormattedPrint(std::string_view pattern) {
 void PrintStatement::PrintItem(const PrintValue& value, PrintSeparator separator) {
   if (formatted_) {
     pattern_.WriteItem(value, target_);
-  } else if (value.kind() == ValueKind::kText) {
-    WriteFitting(value.text());
+  } else if (value.Kind() == ValueKind::kText) {
+    WriteFitting(value.AsText());
   } else {
-    WriteFitting(FreeItemText(value).view());
+    WriteFitting(FreeItemText(value).View());
   }
   switch (separator) {
     case PrintSeparator::kSemicolon:

@@ -43,7 +43,7 @@ class PrintStatement {
   // and leaves formatted mode.
   void EndPrintStatement() { formatted_ = false; }
 
-  bool formatted() const { return formatted_; }
+  bool IsFormatted() const { return formatted_; }
 
  private:
   void WriteFitting(std::string_view text);

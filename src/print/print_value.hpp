@@ -25,15 +25,15 @@ struct PrintValue {
   static constexpr PrintValue Single(float v) { return Of(v); }
   static constexpr PrintValue Double(double v) { return Of(v); }
 
-  constexpr ValueKind kind() const { return static_cast<ValueKind>(value.index()); }
+  constexpr ValueKind Kind() const { return static_cast<ValueKind>(value.index()); }
   // The value of either integer kind.
-  constexpr std::int32_t integer() const {
+  constexpr std::int32_t AsInteger() const {
     if (const auto* v = std::get_if<std::int16_t>(&value)) return *v;
     return std::get<std::int32_t>(value);
   }
-  constexpr float single() const { return std::get<float>(value); }
-  constexpr double dbl() const { return std::get<double>(value); }
-  constexpr std::string_view text() const { return std::get<std::string_view>(value); }
+  constexpr float AsSingle() const { return std::get<float>(value); }
+  constexpr double AsDouble() const { return std::get<double>(value); }
+  constexpr std::string_view AsText() const { return std::get<std::string_view>(value); }
 
  private:
   template <typename T>

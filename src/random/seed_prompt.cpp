@@ -13,7 +13,7 @@ void SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generat
   output.PutString(MessageText(kSeedQuestionText));
   constexpr std::array kItems{ValueKind::kInt16};
   const auto values = LineInput(output, editor, "", LineInputFlags{}, kItems);
-  generator.ReseedFromInteger(std::get<NumberValue>(values.front()).int16());
+  generator.ReseedFromInteger(std::get<NumberValue>(values.front()).AsInt16());
 }
 
 }  // namespace digipat

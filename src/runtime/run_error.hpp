@@ -13,7 +13,7 @@ namespace digipat {
 class RunError : public std::exception {
  public:
   explicit RunError(ErrorCode code) noexcept : code_(code) {}
-  ErrorCode code() const noexcept { return code_; }
+  ErrorCode Code() const noexcept { return code_; }
   const char* what() const noexcept override;
 
  private:

@@ -108,7 +108,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   try {
     ProgramSequence(*run);
   } catch (const RunError& error) {
-    termination_reason = error.code();
+    termination_reason = error.Code();
   } catch (const std::bad_alloc&) {
     termination_reason = kOutOfMemory;
   }

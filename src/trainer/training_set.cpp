@@ -58,7 +58,7 @@ Single DataReader::ReadSingle() {
   const ParsedNumber parsed = ParseNumber(Line(), pos_, ValueKind::kSingle);
   pos_ = parsed.end;
   EndItem();
-  return parsed.value.single();
+  return parsed.value.AsSingle();
 }
 
 std::string DataReader::ReadString() {

@@ -41,8 +41,8 @@ class LineInputTest : public ::testing::Test {
     const std::vector<InputValue> values = Ask(kOneInt16);
     EXPECT_EQ(values.size(), 1U);
     const auto& number = std::get<NumberValue>(values.at(0));
-    EXPECT_EQ(number.type(), ValueKind::kInt16);
-    return number.int16();
+    EXPECT_EQ(number.Type(), ValueKind::kInt16);
+    return number.AsInt16();
   }
 
   ErrorCode AskError() {
@@ -130,7 +130,7 @@ TEST_F(LineInputTest, RedoRepeatsThePromptAndStartsAnEmptyLineInOverwriteMode) {
   host_.PushKey(kEnter);
   Type("9");
   const std::vector<InputValue> values = Ask(kOneInt16, "N");
-  EXPECT_EQ(std::get<NumberValue>(values.at(0)).int16(), 9);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).AsInt16(), 9);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"N? ab", "", "Redo from start", "N? 9"}));
   ASSERT_EQ(shapes.size(), 6U);
   EXPECT_EQ(shapes[4], CursorShape::kUnderline);  // first key of the second line
@@ -142,18 +142,18 @@ TEST_F(LineInputTest, SeveralItemsOfEveryType) {
   Type(" 5 , hello world  ,2.5,\"a, b\" , 70000");
   const std::vector<InputValue> values = Ask(items);
   ASSERT_EQ(values.size(), 5U);
-  EXPECT_EQ(std::get<NumberValue>(values[0]).int16(), 5);
+  EXPECT_EQ(std::get<NumberValue>(values[0]).AsInt16(), 5);
   EXPECT_EQ(std::get<std::string>(values[1]), "hello world");
-  EXPECT_EQ(std::get<NumberValue>(values[2]).dbl(), 2.5);
+  EXPECT_EQ(std::get<NumberValue>(values[2]).AsDouble(), 2.5);
   EXPECT_EQ(std::get<std::string>(values[3]), "a, b");
-  EXPECT_EQ(std::get<NumberValue>(values[4]).int32(), 70000);
+  EXPECT_EQ(std::get<NumberValue>(values[4]).AsInt32(), 70000);
 }
 
 TEST_F(LineInputTest, SingleAndUnclosedQuote) {
   const std::array<ValueKind, 2> items = {ValueKind::kSingle, ValueKind::kText};
   Type("0.1,\"open");
   const std::vector<InputValue> values = Ask(items);
-  EXPECT_EQ(std::get<NumberValue>(values.at(0)).single(), 0.1F);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).AsSingle(), 0.1F);
   EXPECT_EQ(std::get<std::string>(values.at(1)), "open");
 }
 
@@ -164,8 +164,8 @@ TEST_F(LineInputTest, WrongItemCountIsAskedAgain) {
   Type("3,4");
   const std::vector<InputValue> values = Ask(items);
   ASSERT_EQ(values.size(), 2U);
-  EXPECT_EQ(std::get<NumberValue>(values[0]).int16(), 3);
-  EXPECT_EQ(std::get<NumberValue>(values[1]).int16(), 4);
+  EXPECT_EQ(std::get<NumberValue>(values[0]).AsInt16(), 3);
+  EXPECT_EQ(std::get<NumberValue>(values[1]).AsInt16(), 4);
   EXPECT_EQ(Rows(), (std::vector<std::string>{"? 1", "", "Redo from start", "? 1,40000", "",
                                               "Overflow", "Redo from start", "? 3,4"}));
 }
@@ -176,7 +176,7 @@ TEST_F(LineInputTest, FlagsLeaveOutTheQuestionMarkAndTheNewLine) {
   flags.no_question_mark = true;
   flags.no_new_line = true;
   const std::vector<InputValue> values = Ask(kOneInt16, "Value", flags);
-  EXPECT_EQ(std::get<NumberValue>(values.at(0)).int16(), 12);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).AsInt16(), 12);
   EXPECT_EQ(Rows(), std::vector<std::string>{"Value12"});
   EXPECT_EQ(screen_.CursorRow(), 1);
   EXPECT_EQ(screen_.CursorColumn(), 8);
@@ -211,7 +211,7 @@ TEST_F(LineInputTest, RedirectedInputAndOutput) {
   TextOutput output(screen_, host_, events_, nullptr);  // sees standard output redirected
   const std::vector<InputValue> values = LineInput(output, editor_, "", {}, kOneInt16);
   ASSERT_EQ(values.size(), 1U);
-  EXPECT_EQ(std::get<NumberValue>(values.at(0)).int16(), 12345);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).AsInt16(), 12345);
   EXPECT_EQ(host_.StdoutText(), "? abc\r\n\r\nRedo from start\r\n? 12345\r\n");
 }
 

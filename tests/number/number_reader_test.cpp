@@ -52,23 +52,24 @@ std::string Describe(const Case& c) {
 }
 
 void ExpectValue(const NumberValue& value, const Case& c) {
-  EXPECT_EQ(value.type(), c.type);
+  EXPECT_EQ(value.Type(), c.type);
   switch (c.type) {
     case kInt16:
-      EXPECT_EQ(static_cast<double>(value.int16()), c.expected);
+      EXPECT_EQ(static_cast<double>(value.AsInt16()), c.expected);
       break;
     case kInt32:
-      EXPECT_EQ(static_cast<double>(value.int32()), c.expected);
+      EXPECT_EQ(static_cast<double>(value.AsInt32()), c.expected);
       break;
     case kSingle:
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(value.single()),
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(value.AsSingle()),
                 std::bit_cast<std::uint32_t>(static_cast<float>(c.expected)))
-          << value.single();
+          << value.AsSingle();
       break;
     case kDouble:
     case ValueKind::kText:
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(value.dbl()), std::bit_cast<std::uint64_t>(c.expected))
-          << value.dbl();
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(value.AsDouble()),
+                std::bit_cast<std::uint64_t>(c.expected))
+          << value.AsDouble();
       break;
   }
 }
@@ -260,7 +261,7 @@ TEST(NumberReaderTest, SingleResultsAreTheNearestFloatOfTheDouble) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
-    const float single = ParseNumber(c.text, 0, kSingle).value.single();
+    const float single = ParseNumber(c.text, 0, kSingle).value.AsSingle();
     EXPECT_EQ(std::bit_cast<std::uint32_t>(single), std::bit_cast<std::uint32_t>(c.expected));
   }
   // Half way between the largest single and 2^128 rounds to infinity.
@@ -269,36 +270,36 @@ TEST(NumberReaderTest, SingleResultsAreTheNearestFloatOfTheDouble) {
 }
 
 TEST(NumberReaderTest, KeepsEighteenSignificantDigitsWithTheirPower) {
-  const double kept = ParseNumber("1234567890123456780000000", 0, kDouble).value.dbl();
+  const double kept = ParseNumber("1234567890123456780000000", 0, kDouble).value.AsDouble();
   EXPECT_EQ(kept, 1.23456789012345678e24);
-  EXPECT_EQ(ParseNumber("1234567890123456789012345", 0, kDouble).value.dbl(), kept);
-  EXPECT_EQ(ParseNumber("1234567890123456789999999", 0, kDouble).value.dbl(), kept);
-  EXPECT_EQ(ParseNumber("0.00001234567890123456789", 0, kDouble).value.dbl(),
-            ParseNumber("1.23456789012345678E-5", 0, kDouble).value.dbl());
+  EXPECT_EQ(ParseNumber("1234567890123456789012345", 0, kDouble).value.AsDouble(), kept);
+  EXPECT_EQ(ParseNumber("1234567890123456789999999", 0, kDouble).value.AsDouble(), kept);
+  EXPECT_EQ(ParseNumber("0.00001234567890123456789", 0, kDouble).value.AsDouble(),
+            ParseNumber("1.23456789012345678E-5", 0, kDouble).value.AsDouble());
 }
 
 TEST(NumberReaderTest, StartsAtTheGivenPositionAndReportsWhatFollows) {
   const std::string_view line = "12, -3 ,&H1F\t\n";
   ParsedNumber parsed = ParseNumber(line, 0, kInt16);
-  EXPECT_EQ(parsed.value.int16(), 12);
+  EXPECT_EQ(parsed.value.AsInt16(), 12);
   EXPECT_EQ(parsed.next, ',');
   parsed = ParseNumber(line, parsed.end + 1, kInt16);
-  EXPECT_EQ(parsed.value.int16(), -3);
+  EXPECT_EQ(parsed.value.AsInt16(), -3);
   EXPECT_EQ(parsed.end, 7U);
   EXPECT_EQ(parsed.next, ',');
   parsed = ParseNumber(line, parsed.end + 1, kInt16);
-  EXPECT_EQ(parsed.value.int16(), 31);
+  EXPECT_EQ(parsed.value.AsInt16(), 31);
   EXPECT_EQ(parsed.end, line.size());
   EXPECT_EQ(parsed.next, kEnd);
   parsed = ParseNumber(line, line.size(), kInt16);
-  EXPECT_EQ(parsed.value.int16(), 0);
+  EXPECT_EQ(parsed.value.AsInt16(), 0);
   EXPECT_EQ(parsed.next, kEnd);
 }
 
 TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
   const std::string digits = "1" + std::string(254, '0') + "5";
   const ParsedNumber parsed = ParseNumber(digits, 0, kDouble);
-  EXPECT_EQ(parsed.value.dbl(), ParseNumber("1E254", 0, kDouble).value.dbl());
+  EXPECT_EQ(parsed.value.AsDouble(), ParseNumber("1E254", 0, kDouble).value.AsDouble());
   EXPECT_EQ(parsed.end, 255U);
   EXPECT_EQ(parsed.next, '5');
 
@@ -307,7 +308,7 @@ TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
 
   const std::string blanks_inside = "1" + std::string(254, ' ') + "2";
   const ParsedNumber spaced = ParseNumber(blanks_inside, 0, kInt16);
-  EXPECT_EQ(spaced.value.int16(), 1);
+  EXPECT_EQ(spaced.value.AsInt16(), 1);
   EXPECT_EQ(spaced.next, '2');
 
   const std::string suffix_inside = "5" + std::string(253, ' ') + "%";
@@ -318,7 +319,7 @@ TEST(NumberReaderTest, ReadsAtMost255CharactersOfTheNumber) {
 
   const std::string hex = "&H" + std::string(252, '0') + "1F";
   const ParsedNumber hex_parsed = ParseNumber(hex, 0, kInt16);
-  EXPECT_EQ(hex_parsed.value.int16(), 1);
+  EXPECT_EQ(hex_parsed.value.AsInt16(), 1);
   EXPECT_EQ(hex_parsed.next, 'F');
 }
 

@@ -95,7 +95,7 @@ class MpfrNumber {
   ~MpfrNumber() { mpfr_clear(value_); }
   MpfrNumber(const MpfrNumber&) = delete;
   MpfrNumber& operator=(const MpfrNumber&) = delete;
-  mpfr_ptr get() { return value_; }
+  mpfr_ptr Get() { return value_; }
 
  private:
   mpfr_t value_;
@@ -132,11 +132,11 @@ SoftExtended ReadMpfr(mpfr_srcptr value) {
   const long biased = std::max(scale + kBias, 0L);
   const long unit = (biased == 0 ? 1 - kBias : scale) - 63;
   MpfrNumber significand;
-  mpfr_abs(significand.get(), value, MPFR_RNDN);
-  mpfr_mul_2si(significand.get(), significand.get(), -unit, MPFR_RNDN);
+  mpfr_abs(significand.Get(), value, MPFR_RNDN);
+  mpfr_mul_2si(significand.Get(), significand.Get(), -unit, MPFR_RNDN);
   mpz_t whole;
   mpz_init(whole);
-  mpfr_get_z(whole, significand.get(), MPFR_RNDN);
+  mpfr_get_z(whole, significand.Get(), MPFR_RNDN);
   mpz_t half;
   mpz_init(half);
   mpz_fdiv_q_2exp(half, whole, 32);
@@ -155,11 +155,11 @@ class MpfrReference {
   template <typename Operation>
   SoftExtended Compute(Operation operation, SoftExtended a, SoftExtended b) {
     const ExtendedRange range;
-    SetMpfr(a_.get(), a);
-    SetMpfr(b_.get(), b);
-    const int ternary = operation(result_.get(), a_.get(), b_.get(), MPFR_RNDN);
-    mpfr_subnormalize(result_.get(), ternary, MPFR_RNDN);
-    return ReadMpfr(result_.get());
+    SetMpfr(a_.Get(), a);
+    SetMpfr(b_.Get(), b);
+    const int ternary = operation(result_.Get(), a_.Get(), b_.Get(), MPFR_RNDN);
+    mpfr_subnormalize(result_.Get(), ternary, MPFR_RNDN);
+    return ReadMpfr(result_.Get());
   }
 
  private:
@@ -171,11 +171,11 @@ class MpfrReference {
 // A number computed more precisely, rounded to the extended format.
 SoftExtended RoundToExtended(mpfr_srcptr precise) {
   MpfrNumber rounded;
-  int ternary = mpfr_set(rounded.get(), precise, MPFR_RNDN);
+  int ternary = mpfr_set(rounded.Get(), precise, MPFR_RNDN);
   const ExtendedRange range;
-  ternary = mpfr_check_range(rounded.get(), ternary, MPFR_RNDN);
-  mpfr_subnormalize(rounded.get(), ternary, MPFR_RNDN);
-  return ReadMpfr(rounded.get());
+  ternary = mpfr_check_range(rounded.Get(), ternary, MPFR_RNDN);
+  mpfr_subnormalize(rounded.Get(), ternary, MPFR_RNDN);
+  return ReadMpfr(rounded.Get());
 }
 
 #ifdef DIGIPAT_X87_REFERENCE
@@ -235,8 +235,8 @@ class DifferentialCheck {
     Compare("hardware", operation, a, b, got, FromHard(hardware));
 #endif
   }
-  long mismatches() const { return mismatches_; }
-  long checked() const { return checked_; }
+  long Mismatches() const { return mismatches_; }
+  long Checked() const { return checked_; }
 
  private:
   void Compare(const char* reference, const Operation& operation, SoftExtended a, SoftExtended b,
@@ -472,8 +472,8 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
       EXPECT_TRUE(widened.IsNaN() && std::isnan(back)) << DescribeFloat(value);
       continue;
     }
-    mpfr_set_flt(exact.get(), value, MPFR_RNDN);
-    bool good = SameBits(widened, ReadMpfr(exact.get())) &&
+    mpfr_set_flt(exact.Get(), value, MPFR_RNDN);
+    bool good = SameBits(widened, ReadMpfr(exact.Get())) &&
                 std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
 #ifdef DIGIPAT_X87_REFERENCE
     good = good && SameBits(widened, FromHard(HardExtended{value}));
@@ -500,8 +500,8 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
       EXPECT_TRUE(widened.IsNaN() && std::isnan(back));
       continue;
     }
-    mpfr_set_d(exact.get(), value, MPFR_RNDN);
-    bool good = SameBits(widened, ReadMpfr(exact.get())) &&
+    mpfr_set_d(exact.Get(), value, MPFR_RNDN);
+    bool good = SameBits(widened, ReadMpfr(exact.Get())) &&
                 std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
 #ifdef DIGIPAT_X87_REFERENCE
     good = good && SameBits(widened, FromHard(HardExtended{value}));
@@ -604,17 +604,17 @@ TEST(SoftExtendedConversion, NarrowingMatchesTheReferences) {
     const auto exponent = static_cast<std::uint16_t>(
         kBias + static_cast<int>(pick(0, 2 * static_cast<std::uint64_t>(reach))) - reach);
     const SoftExtended value = Ext(pick(0, 1) != 0, exponent, significand);
-    SetMpfr(exact.get(), value);
+    SetMpfr(exact.Get(), value);
     bool good;
     if (to_float) {
       const auto got = std::bit_cast<std::uint32_t>(static_cast<float>(value));
-      good = got == std::bit_cast<std::uint32_t>(mpfr_get_flt(exact.get(), MPFR_RNDN));
+      good = got == std::bit_cast<std::uint32_t>(mpfr_get_flt(exact.Get(), MPFR_RNDN));
 #ifdef DIGIPAT_X87_REFERENCE
       good = good && got == std::bit_cast<std::uint32_t>(static_cast<float>(ToHard(value)));
 #endif
     } else {
       const auto got = std::bit_cast<std::uint64_t>(static_cast<double>(value));
-      good = got == std::bit_cast<std::uint64_t>(mpfr_get_d(exact.get(), MPFR_RNDN));
+      good = got == std::bit_cast<std::uint64_t>(mpfr_get_d(exact.Get(), MPFR_RNDN));
 #ifdef DIGIPAT_X87_REFERENCE
       good = good && got == std::bit_cast<std::uint64_t>(static_cast<double>(ToHard(value)));
 #endif
@@ -730,7 +730,7 @@ TEST(SoftExtendedArithmetic, NotableValuePairsMatchTheReferences) {
       for (const SoftExtended b : values) check.Check(operation, a, b);
     }
   }
-  EXPECT_EQ(check.mismatches(), 0) << "of " << check.checked();
+  EXPECT_EQ(check.Mismatches(), 0) << "of " << check.Checked();
 }
 
 // Operands one extended unit apart, and sums whose exact value is a tie at
@@ -758,7 +758,7 @@ TEST(SoftExtendedArithmetic, NeighboursAndTiesMatchTheReferences) {
       }
     }
   }
-  EXPECT_EQ(check.mismatches(), 0) << "of " << check.checked();
+  EXPECT_EQ(check.Mismatches(), 0) << "of " << check.Checked();
 }
 
 TEST(SoftExtendedArithmetic, RandomOperandsMatchTheReferences) {
@@ -772,7 +772,7 @@ TEST(SoftExtendedArithmetic, RandomOperandsMatchTheReferences) {
       check.Check(operation, b, a);
     }
   }
-  EXPECT_EQ(check.mismatches(), 0) << "of " << check.checked();
+  EXPECT_EQ(check.Mismatches(), 0) << "of " << check.Checked();
 }
 
 #if defined(__SIZEOF_INT128__) && !defined(DIGIPAT_SOFT_EXTENDED_INT128)
@@ -850,14 +850,14 @@ TEST(SoftExtendedComparison, RandomPairsMatchMpfr) {
   for (int i = 0; i < 300000; ++i) {
     const SoftExtended a = source.Any();
     const SoftExtended b = i % 3 == 0 ? a : source.Partner(kOperations[0], a);
-    SetMpfr(a_exact.get(), a);
-    SetMpfr(b_exact.get(), b);
-    const bool good = (a < b) == (mpfr_less_p(a_exact.get(), b_exact.get()) != 0) &&
-                      (a <= b) == (mpfr_lessequal_p(a_exact.get(), b_exact.get()) != 0) &&
-                      (a == b) == (mpfr_equal_p(a_exact.get(), b_exact.get()) != 0) &&
-                      (a > b) == (mpfr_greater_p(a_exact.get(), b_exact.get()) != 0) &&
-                      (a >= b) == (mpfr_greaterequal_p(a_exact.get(), b_exact.get()) != 0) &&
-                      (a != b) == (mpfr_equal_p(a_exact.get(), b_exact.get()) == 0);
+    SetMpfr(a_exact.Get(), a);
+    SetMpfr(b_exact.Get(), b);
+    const bool good = (a < b) == (mpfr_less_p(a_exact.Get(), b_exact.Get()) != 0) &&
+                      (a <= b) == (mpfr_lessequal_p(a_exact.Get(), b_exact.Get()) != 0) &&
+                      (a == b) == (mpfr_equal_p(a_exact.Get(), b_exact.Get()) != 0) &&
+                      (a > b) == (mpfr_greater_p(a_exact.Get(), b_exact.Get()) != 0) &&
+                      (a >= b) == (mpfr_greaterequal_p(a_exact.Get(), b_exact.Get()) != 0) &&
+                      (a != b) == (mpfr_equal_p(a_exact.Get(), b_exact.Get()) == 0);
     if (!good && ++failures <= 10) ADD_FAILURE() << Describe(a) << " against " << Describe(b);
   }
   EXPECT_EQ(failures, 0);
@@ -910,9 +910,9 @@ class ExpAccuracy {
   void Check(SoftExtended x) {
     ++count_;
     const SoftExtended got = Exp(x);
-    SetMpfr(argument_.get(), x);
-    mpfr_exp(exact_.get(), argument_.get(), MPFR_RNDN);
-    const SoftExtended rounded = RoundToExtended(exact_.get());
+    SetMpfr(argument_.Get(), x);
+    mpfr_exp(exact_.Get(), argument_.Get(), MPFR_RNDN);
+    const SoftExtended rounded = RoundToExtended(exact_.Get());
     if (!SameBits(got, rounded)) ++not_correctly_rounded_;
     const double error = ErrorInUlps(got, rounded);
     max_error_ = std::max(max_error_, error);
@@ -921,7 +921,7 @@ class ExpAccuracy {
                     << " units from " << Describe(rounded);
     }
     const auto got_float = std::bit_cast<std::uint32_t>(static_cast<float>(got));
-    const auto want_float = std::bit_cast<std::uint32_t>(mpfr_get_flt(exact_.get(), MPFR_RNDN));
+    const auto want_float = std::bit_cast<std::uint32_t>(mpfr_get_flt(exact_.Get(), MPFR_RNDN));
     if (got_float != want_float && ++float_disagreements_ <= 10) {
       std::cout << "exp(" << Describe(x) << ") as a float: " << got_float << " against "
                 << want_float << '\n';
@@ -949,25 +949,25 @@ class ExpAccuracy {
     testing::Test::RecordProperty("exp_float_disagreements", std::to_string(float_disagreements_));
   }
 
-  long failures() const { return failures_; }
+  long Failures() const { return failures_; }
   long FloatDisagreements() const { return float_disagreements_; }
   long NotCorrectlyRounded() const { return not_correctly_rounded_; }
-  long count() const { return count_; }
+  long Count() const { return count_; }
 
  private:
   double ErrorInUlps(SoftExtended got, SoftExtended rounded) {
     if (rounded.IsInfinite() || got.IsInfinite() || got.IsNaN()) {
       return SameBits(got, rounded) ? 0.0 : std::numeric_limits<double>::infinity();
     }
-    SetMpfr(difference_.get(), got);
-    mpfr_sub(difference_.get(), difference_.get(), exact_.get(), MPFR_RNDN);
+    SetMpfr(difference_.Get(), got);
+    mpfr_sub(difference_.Get(), difference_.Get(), exact_.Get(), MPFR_RNDN);
     // The unit of the binade of the exact value, never finer than the
     // subnormal unit.
     const long scale =
-        mpfr_zero_p(exact_.get()) ? -16382 : static_cast<long>(mpfr_get_exp(exact_.get())) - 1;
+        mpfr_zero_p(exact_.Get()) ? -16382 : static_cast<long>(mpfr_get_exp(exact_.Get())) - 1;
     const long unit = std::max(scale, -16382L) - 63;
-    mpfr_mul_2si(difference_.get(), difference_.get(), -unit, MPFR_RNDN);
-    return std::fabs(mpfr_get_d(difference_.get(), MPFR_RNDN));
+    mpfr_mul_2si(difference_.Get(), difference_.Get(), -unit, MPFR_RNDN);
+    return std::fabs(mpfr_get_d(difference_.Get(), MPFR_RNDN));
   }
 
   MpfrNumber argument_{64};
@@ -1021,10 +1021,10 @@ TEST(SoftExtendedExp, WithinOneUnitOfMpfrOverASweep) {
   // Around the overflow boundary ln(2^16384) = 11356.5234062941439488...,
   // unit by unit close to it.
   MpfrNumber log2(80);
-  mpfr_const_log2(log2.get(), MPFR_RNDN);
+  mpfr_const_log2(log2.Get(), MPFR_RNDN);
   MpfrNumber boundary;
-  mpfr_mul_ui(boundary.get(), log2.get(), 16384, MPFR_RNDN);
-  const SoftExtended limit = ReadMpfr(boundary.get());
+  mpfr_mul_ui(boundary.Get(), log2.Get(), 16384, MPFR_RNDN);
+  const SoftExtended limit = ReadMpfr(boundary.Get());
   for (int i = -3000; i <= 3000; ++i) {
     ExtendedBits bits = limit.Bits();
     bits.significand += static_cast<std::uint64_t>(i);
@@ -1051,10 +1051,10 @@ TEST(SoftExtendedExp, WithinOneUnitOfMpfrOverASweep) {
   // Whole and half-whole arguments, as a trainer's sums often are.
   for (int i = -2000; i <= 2000; ++i) accuracy.Check(SoftExtended(i) / 4);
   accuracy.Report();
-  EXPECT_EQ(accuracy.failures(), 0);
+  EXPECT_EQ(accuracy.Failures(), 0);
   // Nearly every result is correctly rounded; a small error in a constant
   // would show here long before it broke the one-unit bound.
-  EXPECT_LE(accuracy.NotCorrectlyRounded(), accuracy.count() / 10000);
+  EXPECT_LE(accuracy.NotCorrectlyRounded(), accuracy.Count() / 10000);
   EXPECT_EQ(accuracy.FloatDisagreements(), 0);
 }
 

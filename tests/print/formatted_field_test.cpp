@@ -179,16 +179,16 @@ TEST(FormattedField, PatternStateAfterEachItem) {
   FieldPattern state;
   RecordingSink sink;
   state.Begin("#-#");
-  EXPECT_EQ(state.remaining(), 3U);
-  EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNone);
+  EXPECT_EQ(state.Remaining(), 3U);
+  EXPECT_EQ(state.Pending().kind, PendingField::Kind::kNone);
   state.WriteItem(PrintValue::Int16(1), sink);
   EXPECT_EQ(sink.text, "1 ");  // "#-" is one field with a trailing sign
-  EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNumeric);
-  EXPECT_EQ(state.remaining(), 0U);
-  EXPECT_TRUE(state.fieldUsed());
+  EXPECT_EQ(state.Pending().kind, PendingField::Kind::kNumeric);
+  EXPECT_EQ(state.Remaining(), 0U);
+  EXPECT_TRUE(state.FieldUsed());
   state.WriteItem(PrintValue::Int16(2), sink);
   EXPECT_EQ(sink.text, "1 2");
-  EXPECT_EQ(state.pendingField().kind, PendingField::Kind::kNone);
+  EXPECT_EQ(state.Pending().kind, PendingField::Kind::kNone);
 }
 
 // Any text can be a pattern: its literal text and fields work at any length.
@@ -201,7 +201,7 @@ TEST(FormattedField, PatternOfAnyTextLength) {
   }
   FieldPattern state;
   state.Begin(std::string(kMaxPatternLength, '#'));
-  EXPECT_EQ(state.text().size(), std::size_t{65535});
+  EXPECT_EQ(state.Text().size(), std::size_t{65535});
   EXPECT_THROW(state.Begin(std::string(kMaxPatternLength + 1, 'x')), RunError);
 }
 
@@ -220,8 +220,8 @@ TEST(FormattedField, NumericFieldIsReadInFull) {
     RecordingSink sink;
     state.Begin(c.pattern);
     state.WriteItem(PrintValue::Text("a"), sink);
-    ASSERT_EQ(state.pendingField().kind, PendingField::Kind::kNumeric) << c.pattern;
-    EXPECT_EQ(state.pendingField().numeric, c.field) << c.pattern;
+    ASSERT_EQ(state.Pending().kind, PendingField::Kind::kNumeric) << c.pattern;
+    EXPECT_EQ(state.Pending().numeric, c.field) << c.pattern;
   }
 }
 

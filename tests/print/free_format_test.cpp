@@ -12,13 +12,13 @@ namespace {
 std::string_view Single(float value) {
   static FreeFormatText text;
   text = FormatFree(double{value}, ValueKind::kSingle);
-  return text.view();
+  return text.View();
 }
 
 std::string_view Double(double value) {
   static FreeFormatText text;
   text = FormatFree(value, ValueKind::kDouble);
-  return text.view();
+  return text.View();
 }
 
 TEST(FormatFree, SingleWorkedExamples) {

@@ -82,7 +82,7 @@ TEST_F(PrintStatementTest, NumberItemTexts) {
       {PrintValue::Int32(0), " 0 "},         {PrintValue::Int32(-2147483647 - 1), "-2147483648 "},
       {PrintValue::Double(1e16), " 1D+16 "},
   };
-  for (const auto& c : cases) EXPECT_EQ(FreeItemText(c.value).view(), c.text) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(FreeItemText(c.value).View(), c.text) << c.text;
 }
 
 TEST_F(PrintStatementTest, EmptyTextWithLineEndMakesAnEmptyLine) {
@@ -159,7 +159,7 @@ TEST_F(PrintStatementTest, FormattedItemsHaveNoFitTestAndNoTrailingBlank) {
   statement_.PrintItem(PrintValue::Single(0.5F), PrintSeparator::kSemicolon);
   statement_.EndPrintStatement();
   EXPECT_EQ(target_.rows, (std::vector<std::string>{std::string(77, 'x') + ".50", "00"}));
-  EXPECT_FALSE(statement_.formatted());
+  EXPECT_FALSE(statement_.IsFormatted());
 
   statement_.PrintItem(PrintValue::Single(0.5F), PrintSeparator::kLineEnd);  // free format again
   EXPECT_EQ(target_.rows[1], "00 .5 ");
@@ -171,7 +171,7 @@ TEST_F(PrintStatementTest, FormattedStatementWithSeparators) {
   statement_.PrintItem(PrintValue::Int16(7), PrintSeparator::kComma);
   EXPECT_EQ(target_.CursorColumn(), 15);
   statement_.PrintItem(PrintValue::Int16(8), PrintSeparator::kLineEnd);
-  EXPECT_FALSE(statement_.formatted());
+  EXPECT_FALSE(statement_.IsFormatted());
   statement_.PrintItem(PrintValue::Int16(9), PrintSeparator::kLineEnd);
   EXPECT_EQ(target_.rows,
             (std::vector<std::string>{"n 7" + std::string(11, ' ') + " 8", " 9 ", ""}));

@@ -39,7 +39,7 @@ std::optional<ErrorCode> RunLines(const LineStart& start, const std::vector<std:
       if (line == break_after) events.PostBreak();
     }
   } catch (const RunError& error) {
-    return error.code();
+    return error.Code();
   }
   return std::nullopt;
 }

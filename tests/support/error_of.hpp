@@ -15,7 +15,7 @@ ErrorCode ErrorOf(Action&& action) {
   try {
     action();
   } catch (const RunError& error) {
-    return error.code();
+    return error.Code();
   }
   return kNoError;
 }

@@ -128,7 +128,7 @@ TEST(Trainer, OverflowInTrainingNamesItsLine) {
     try {
       f.trainer.TrainNetwork(display);
     } catch (const RunError& e) {
-      error = e.code();
+      error = e.Code();
     }
     EXPECT_EQ(error, kOverflow);
     EXPECT_EQ(f.hook.CurrentLine(), c.line);
