@@ -18,6 +18,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "console/control_codes.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 
@@ -35,10 +36,6 @@ constexpr long kStaleFrameNs = kNanosecondsPerSecond / 20;
 constexpr int kEscapeTimeoutMs = 50;
 constexpr int kPauseWaitMs = 100;
 constexpr std::size_t kReadChunk = 256;
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCtrlP = 16;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kCtrlZ = 26;
 constexpr char kBellByte = '\a';
 
 bool SameTerminal(int a, int b) {

@@ -8,17 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
 
 namespace digipat {
-
-// One character cell of the screen: a code of the PC character set and its
-// colour attribute.
-struct Cell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = kNormalAttribute;
-  bool operator==(const Cell&) const = default;
-};
 
 // Turns a cell grid and its cursor into the ANSI/VT bytes that bring a terminal
 // from the last frame to this one: only changed cells, the grid at the top
