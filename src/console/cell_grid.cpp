@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "console/control_codes.hpp"
+
 namespace digipat {
 
 CellGrid::CellGrid(TextSize size)

@@ -9,14 +9,13 @@
 #include <vector>
 
 #include "console/console_host.hpp"
-#include "console/control_codes.hpp"
 
 namespace digipat {
 
 // One character cell of the screen: a code of the PC character set and its
 // colour attribute.
 struct Cell {
-  std::uint8_t code = kBlank;
+  std::uint8_t code = ' ';
   std::uint8_t attribute = kNormalAttribute;
   bool operator==(const Cell&) const = default;
 };
@@ -39,6 +38,8 @@ class CellGrid {
   std::span<const Cell> Row(int row) const {
     return std::span<const Cell>(cells_).subspan(Index(row, 1), ColumnCount());
   }
+  // Every cell, row by row.
+  std::span<const Cell> Cells() const { return cells_; }
 
   // Returns false, and writes nothing, when the place lies outside the grid.
   bool WriteCell(int row, int column, Cell cell) {

@@ -134,15 +134,12 @@ ConsoleFiles FindConsole() {
 }
 
 TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
-    : events_(events),
-      files_(files),
-      grid_size_(kGridSize),
-      cells_(static_cast<std::size_t>(kGridSize.rows * kGridSize.columns)) {
+    : events_(events), files_(files), grid_(kGridSize) {
   if (files_.screen_fd >= 0) {
     const bool utf8 = LocaleIsUtf8();
     decoder_ = KeyDecoder(utf8);
     start_terminal_size_ = TerminalSize(files_.screen_fd);
-    renderer_.emplace(grid_size_, start_terminal_size_, utf8);
+    renderer_.emplace(grid_.Size(), start_terminal_size_, utf8);
   }
 }
 
@@ -213,57 +210,37 @@ void TerminalHost::Finish() {
 // After the ending, below everything shown: the screen did not fit.
 void TerminalHost::ReportSmallTerminal() {
   if (!renderer_ || !HasConsole()) return;
-  const int columns = std::min(start_terminal_size_.columns, grid_size_.columns);
-  const int rows = std::min(start_terminal_size_.rows, grid_size_.rows);
-  if (columns == grid_size_.columns && rows == grid_size_.rows) return;
-  WriteStderr("digipat: the screen needs " + std::to_string(grid_size_.columns) + " x " +
-              std::to_string(grid_size_.rows) + "; only " + std::to_string(columns) + " x " +
+  const TextSize grid = grid_.Size();
+  const int columns = std::min(start_terminal_size_.columns, grid.columns);
+  const int rows = std::min(start_terminal_size_.rows, grid.rows);
+  if (columns == grid.columns && rows == grid.rows) return;
+  WriteStderr("digipat: the screen needs " + std::to_string(grid.columns) + " x " +
+              std::to_string(grid.rows) + "; only " + std::to_string(columns) + " x " +
               std::to_string(rows) + " of it was shown\n");
 }
 
 // Drawing.
 
 void TerminalHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  if (!InGrid(row, column)) return;
-  cells_[Index(row, column)] = Cell{code, attribute};
-  Changed();
+  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
 }
 
 void TerminalHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
                             std::uint8_t attribute) {
-  for (std::uint8_t code : codes) {
-    if (InGrid(row, column)) cells_[Index(row, column)] = Cell{code, attribute};
-    ++column;
-  }
+  grid_.WriteRun(row, column, codes, attribute);
   Changed();
 }
 
 void TerminalHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  top = std::max(top, 1);
-  bottom = std::min(bottom, grid_size_.rows);
-  if (top > bottom) return;
-  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
-  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top, 1));
-  std::copy(first + width, first + (bottom - top + 1) * width, first);
-  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(bottom, 1)), width,
-              Cell{' ', attribute});
-  Changed();
+  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
 }
 
 void TerminalHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, grid_size_.rows);
-  right = std::min(right, grid_size_.columns);
-  if (top > bottom || left > right) return;
+  const int cells = grid_.CellsInside(top, left, bottom, right);
+  if (cells == 0) return;
   // A clear of most of the screen ends a display: show the finished one.
-  if (2 * (bottom - top + 1) * (right - left + 1) >= grid_size_.rows * grid_size_.columns) {
-    BeforeClear();
-  }
-  for (int row = top; row <= bottom; ++row) {
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, left)), right - left + 1,
-                Cell{' ', attribute});
-  }
+  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) BeforeClear();
+  grid_.BlankRect(top, left, bottom, right, attribute);
   Changed();
 }
 
@@ -293,10 +270,11 @@ void TerminalHost::Changed() {
 }
 
 int TerminalHost::LowestTextRow() const {
-  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
-  for (int row = grid_size_.rows; row >= 1; --row) {
-    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-    if (std::any_of(first, first + width, [](Cell cell) { return cell != Cell{}; })) return row;
+  for (int row = grid_.Size().rows; row >= 1; --row) {
+    const std::span<const Cell> cells = grid_.Row(row);
+    if (std::any_of(cells.begin(), cells.end(), [](Cell cell) { return cell != Cell{}; })) {
+      return row;
+    }
   }
   return 0;
 }
@@ -306,7 +284,7 @@ void TerminalHost::DrawFrame() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
   if (!renderer_ || !HasConsole()) return;
   if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(files_.screen_fd));
-  const std::string_view frame = renderer_->Render(cells_, cursor_, shape_);
+  const std::string_view frame = renderer_->Render(grid_.Cells(), cursor_, shape_);
   if (frame.empty()) return;
   const int text_row = LowestTextRow();
   const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 #include <thread>
-#include <vector>
 
+#include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
 #include "platform/key_decoder.hpp"
 #include "platform/terminal_renderer.hpp"
@@ -69,7 +69,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // error says so. Idempotent.
   void Finish();
 
-  TextSize StartSize() const override { return grid_size_; }
+  TextSize StartSize() const override { return grid_.Size(); }
   CellPosition StartCursor() const override { return CellPosition{}; }
 
   void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
@@ -107,21 +107,14 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
 
-  // The grid as the program drew it (rows and columns from 1).
-  Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
+  // The grid as the program drew it.
+  const CellGrid& Grid() const { return grid_; }
 
  private:
   static constexpr std::size_t kTypeAheadCapacity = 4096;
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
 
-  std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(grid_size_.columns) +
-           static_cast<std::size_t>(column - 1);
-  }
-  bool InGrid(int row, int column) const {
-    return row >= 1 && row <= grid_size_.rows && column >= 1 && column <= grid_size_.columns;
-  }
   enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
 
   std::string StartKeyboard();
@@ -157,9 +150,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   KeyEvents& events_;
   ConsoleFiles files_;
-  TextSize grid_size_{80, 25};
   TextSize start_terminal_size_{80, 25};
-  std::vector<Cell> cells_;
+  CellGrid grid_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;
   std::optional<TerminalRenderer> renderer_;
