@@ -38,9 +38,6 @@ class CellGrid {
   std::span<const Cell> Row(int row) const {
     return std::span<const Cell>(cells_).subspan(Index(row, 1), ColumnCount());
   }
-  // Every cell, row by row.
-  std::span<const Cell> Cells() const { return cells_; }
-
   // Returns false, and writes nothing, when the place lies outside the grid.
   bool WriteCell(int row, int column, Cell cell) {
     if (!Contains(row, column)) return false;

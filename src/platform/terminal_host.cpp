@@ -284,7 +284,7 @@ void TerminalHost::DrawFrame() {
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
   if (!renderer_ || !HasConsole()) return;
   if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(files_.screen_fd));
-  const std::string_view frame = renderer_->Render(grid_.Cells(), cursor_, shape_);
+  const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
   if (frame.empty()) return;
   const int text_row = LowestTextRow();
   const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;
