@@ -1,4 +1,4 @@
-// Screen: the cells, the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
+// Screen: the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
 #include "console/screen.hpp"
 
 #include <algorithm>
@@ -41,8 +41,6 @@ Screen::Screen(ConsoleHost& host) : host_(host) {
   const TextSize size = host.StartSize();
   width_ = size.columns == kNarrowWidth ? kNarrowWidth : kWideWidth;
   height_ = OfferedHeight(size.rows) ? size.rows : kDefaultHeight;
-  codes_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), kBlank);
-  attributes_.assign(codes_.size(), kNormalAttribute);
 
   // A console of another size is switched to ours, which homes its cursor.
   if (size.columns != width_ || size.rows != height_) return;
@@ -53,12 +51,6 @@ Screen::Screen(ConsoleHost& host) : host_(host) {
     cursor_row_ = WindowBottom();
     scroll_at_start_ = true;
   }
-}
-
-std::size_t Screen::Index(int row, int column) const {
-  assert(row >= 1 && row <= height_ && column >= 1 && column <= width_);
-  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(width_) +
-         static_cast<std::size_t>(column - 1);
 }
 
 void Screen::EnsureStarted() {
@@ -76,23 +68,14 @@ std::uint64_t Screen::RowBits(int top, int bottom) {
 
 void Screen::StoreCell(int row, int column, std::uint8_t code) {
   MarkDrawn(row);
-  const std::size_t index = Index(row, column);
-  codes_[index] = code;
-  attributes_[index] = kNormalAttribute;
   host_.WriteCell(row, column, code, kNormalAttribute);
 }
 
 void Screen::BlankRows(int top, int bottom) {
   const std::uint64_t rows = RowBits(top, bottom);
   if ((drawn_rows_ & rows) == 0) return;
-  // Only the drawn rows need blanking here; the console gets the whole
-  // rectangle, as a terminal takes a clear of most of it for a finished display.
-  for (int row = top; row <= bottom; ++row) {
-    if ((drawn_rows_ & RowBits(row, row)) == 0) continue;
-    const auto first = static_cast<std::ptrdiff_t>(Index(row, 1));
-    std::fill_n(codes_.begin() + first, width_, kBlank);
-    std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
-  }
+  // The console gets the whole rectangle even when only some of its rows were
+  // drawn on, as a terminal takes a clear of most of it for a finished display.
   drawn_rows_ &= ~rows;
   host_.BlankRect(top, 1, bottom, width_, kNormalAttribute);
 }
@@ -121,9 +104,6 @@ void Screen::DrawKeyLine() {
     }
   }
   MarkDrawn(height_);
-  const auto first = static_cast<std::ptrdiff_t>(Index(height_, 1));
-  std::copy_n(row.begin(), width_, codes_.begin() + first);
-  std::fill_n(attributes_.begin() + first, width_, kNormalAttribute);
   host_.WriteRun(height_, 1,
                  std::span<const std::uint8_t>(row.data(), static_cast<std::size_t>(width_)),
                  kNormalAttribute);
@@ -296,13 +276,6 @@ void Screen::NewLineRule() {
 
 void Screen::ScrollWindow() {
   const int bottom = WindowBottom();
-  const auto second = static_cast<std::ptrdiff_t>(Index(2, 1));
-  const auto window_end = static_cast<std::ptrdiff_t>(Index(bottom, 1));
-  std::copy(codes_.begin() + second, codes_.begin() + window_end + width_, codes_.begin());
-  std::copy(attributes_.begin() + second, attributes_.begin() + window_end + width_,
-            attributes_.begin());
-  std::fill_n(codes_.begin() + window_end, width_, kBlank);
-  std::fill_n(attributes_.begin() + window_end, width_, kNormalAttribute);
   ScrollDrawnRows(bottom);
   host_.ScrollUp(1, bottom, kNormalAttribute);
 }
@@ -324,9 +297,6 @@ void Screen::PutString(std::string_view text) {
     return;
   }
   if (length == 0) return;
-  const auto first = static_cast<std::ptrdiff_t>(Index(cursor_row_, cursor_column_));
-  std::copy(text.begin(), text.end(), codes_.begin() + first);
-  std::fill_n(attributes_.begin() + first, length, kNormalAttribute);
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   MarkDrawn(cursor_row_);
   host_.WriteRun(cursor_row_, cursor_column_, std::span<const std::uint8_t>(bytes, text.size()),
@@ -398,11 +368,6 @@ void Screen::TeletypeLineFeed() {
     ++cursor_row_;
     return;
   }
-  std::copy(codes_.begin() + width_, codes_.end(), codes_.begin());
-  std::copy(attributes_.begin() + width_, attributes_.end(), attributes_.begin());
-  const auto last = static_cast<std::ptrdiff_t>(Index(height_, 1));
-  std::fill(codes_.begin() + last, codes_.end(), kBlank);
-  std::fill(attributes_.begin() + last, attributes_.end(), kNormalAttribute);
   ScrollDrawnRows(height_);
   host_.ScrollUp(1, height_, kNormalAttribute);
 }
@@ -414,12 +379,6 @@ void Screen::RestoreAtExit() {
   host_.PlaceCursor(cursor_row_, std::min(cursor_column_, width_));
   host_.SetCursorShape(shape_);
   host_.Flush();
-}
-
-std::uint8_t Screen::CharAt(int row, int column) const { return codes_[Index(row, column)]; }
-
-std::uint8_t Screen::AttributeAt(int row, int column) const {
-  return attributes_[Index(row, column)];
 }
 
 }  // namespace digipat

@@ -1,19 +1,18 @@
-// Screen: the cells, the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
+// Screen: the cursor and the TextWindow; PutChar, MoveCursor, the KeyLine.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "console/console_host.hpp"
 
 namespace digipat {
 
-// The character screen: a grid of cells (code and attribute), a cursor with
-// its PendingWrap state, the TextWindow (rows 1 to ScreenHeight - 1) and the
-// bottom row outside it. Everything is drawn through the ConsoleHost.
+// The character screen: a cursor with its PendingWrap state, the TextWindow
+// (rows 1 to ScreenHeight - 1) and the bottom row outside it. The cells
+// themselves are the ConsoleHost's: everything is drawn through it, and
+// nothing drawn is read back.
 class Screen {
  public:
   explicit Screen(ConsoleHost& host);
@@ -58,11 +57,7 @@ class Screen {
   // At the end of the run: the cursor shown at its place, the KeyLine removed.
   void RestoreAtExit();
 
-  std::uint8_t CharAt(int row, int column) const;
-  std::uint8_t AttributeAt(int row, int column) const;
-
  private:
-  std::size_t Index(int row, int column) const;
   int WindowBottom() const { return height_ - 1; }
   bool InWindow(int row) const { return row >= 1 && row <= WindowBottom(); }
   // Work left over from start-up (hiding the cursor, the scroll of a cursor
@@ -103,8 +98,6 @@ class Screen {
   // row that nothing has been drawn on since it was blanked needs no blanking,
   // and the console is left alone. At start the console's rows are unknown.
   std::uint64_t drawn_rows_ = ~std::uint64_t{0};
-  std::vector<std::uint8_t> codes_;
-  std::vector<std::uint8_t> attributes_;
 };
 
 }  // namespace digipat

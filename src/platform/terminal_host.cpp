@@ -1,10 +1,9 @@
-// TerminalHost: the ConsoleHost on a terminal (or headless), the keyboard reader.
+// TerminalHost: the ConsoleHost on a terminal (or headless), its streams and waits.
 #include "platform/terminal_host.hpp"
 
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,12 +11,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 
+#include "platform/descriptors.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 
@@ -25,21 +23,8 @@ namespace digipat {
 
 namespace {
 
-constexpr TextSize kGridSize{80, 25};
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
-constexpr long kFrameIntervalNs = kNanosecondsPerSecond / 60;
-// Frames are drawn just before a clear, when the screen shows a whole
-// display; a program that never clears still gets a frame this often.
-constexpr long kStaleFrameNs = kNanosecondsPerSecond / 20;
-// How long an ESC may wait for the rest of a key sequence.
-constexpr int kEscapeTimeoutMs = 50;
 constexpr int kPauseWaitMs = 100;
-constexpr std::size_t kReadChunk = 256;
-constexpr std::uint8_t kCtrlC = 3;
-constexpr std::uint8_t kCtrlP = 16;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kCtrlZ = 26;
-constexpr char kBellByte = '\a';
 
 bool SameTerminal(int a, int b) {
   struct stat first {};
@@ -52,25 +37,11 @@ bool SameTerminal(int a, int b) {
 // descriptor is compared with it through its session.
 bool IsControllingTerminal(int fd) { return isatty(fd) != 0 && tcgetsid(fd) == getsid(0); }
 
-TextSize TerminalSize(int fd) {
-  winsize size{};
-  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-    return TextSize{size.ws_col, size.ws_row};
-  }
-  return kGridSize;
-}
-
-bool LocaleIsUtf8() {
+// Glyphs and keys are UTF-8 on a terminal whose locale says so.
+bool Utf8Terminal(int screen_fd) {
+  if (screen_fd < 0) return false;
   const std::string_view codeset = nl_langinfo(CODESET);
   return codeset == "UTF-8" || codeset == "utf8";
-}
-
-bool MakePipe(int& read_fd, int& write_fd) {
-  std::array<int, 2> fds{};
-  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  read_fd = fds[0];
-  write_fd = fds[1];
-  return true;
 }
 
 // A regular file never blocks; a pipe, socket or device other than the
@@ -80,25 +51,10 @@ bool MayBlock(int fd) {
   return fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
 }
 
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
 std::int64_t MonotonicNs() {
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
   return std::int64_t{now.tv_sec} * kNanosecondsPerSecond + now.tv_nsec;
-}
-
-long ElapsedNs(const timespec& since) {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
 }
 
 // A terminal of unknown kind, or one that takes no control sequences (an
@@ -139,22 +95,14 @@ ConsoleFiles FindConsole() {
 TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
     : events_(events),
       files_(files),
-      grid_size_(kGridSize),
-      cells_(static_cast<std::size_t>(kGridSize.rows * kGridSize.columns)) {
-  if (files_.screen_fd >= 0) {
-    const bool utf8 = LocaleIsUtf8();
-    decoder_ = KeyDecoder(utf8);
-    start_terminal_size_ = TerminalSize(files_.screen_fd);
-    renderer_.emplace(grid_size_, start_terminal_size_, utf8);
-  }
-}
+      display_(files.screen_fd, Utf8Terminal(files.screen_fd)),
+      keyboard_(events, display_, files.keyboard_fd, files.stdin_is_console,
+                Utf8Terminal(files.screen_fd)) {}
 
 TerminalHost::~TerminalHost() {
   Finish();
   CloseIfOpen(wake_read_fd_);
   CloseIfOpen(wake_write_fd_);
-  CloseIfOpen(stop_read_fd_);
-  CloseIfOpen(stop_write_fd_);
   CloseIfOpen(files_.opened_tty_fd);
 }
 
@@ -171,7 +119,7 @@ std::string TerminalHost::Start() {
   }
   InstallSignalHandlers(events_, wake_write_fd_);
   if (!files_.stdout_is_console && MayBlock(STDOUT_FILENO)) MakeStdoutNonBlocking();
-  std::string failure = files_.screen_fd >= 0 ? StartKeyboard() : std::string();
+  std::string failure = files_.screen_fd >= 0 ? keyboard_.Start(wake_write_fd_) : std::string();
   if (!failure.empty()) {
     finished_ = true;
     RestoreTerminal();
@@ -179,156 +127,21 @@ std::string TerminalHost::Start() {
   return failure;
 }
 
-std::string TerminalHost::StartKeyboard() {
-  if (!MakePipe(stop_read_fd_, stop_write_fd_)) {
-    return DescribeFailure("cannot create a pipe", errno);
-  }
-  EnterRawMode();
-  // The reader takes no signals: they run on the program's thread.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::string failure;
-  try {
-    reader_ = std::thread([this] { ReaderLoop(); });
-  } catch (const std::system_error& error) {
-    failure = DescribeFailure("cannot start the keyboard reader", error.code().value());
-  }
-  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return failure;
-}
-
 void TerminalHost::Finish() {
   if (finished_) return;
   finished_ = true;
-  if (reader_.joinable()) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = write(stop_write_fd_, &byte, 1);
-    reader_.join();
-  }
-  if (renderer_) DrawFrame();
+  keyboard_.Stop();
+  display_.DrawFrame();
   FlushStdout();
   RestoreTerminal();
-  ReportSmallTerminal();
-}
-
-// After the ending, below everything shown: the screen did not fit.
-void TerminalHost::ReportSmallTerminal() {
-  if (!renderer_ || !HasConsole()) return;
-  const int columns = std::min(start_terminal_size_.columns, grid_size_.columns);
-  const int rows = std::min(start_terminal_size_.rows, grid_size_.rows);
-  if (columns == grid_size_.columns && rows == grid_size_.rows) return;
-  WriteStderr("digipat: the screen needs " + std::to_string(grid_size_.columns) + " x " +
-              std::to_string(grid_size_.rows) + "; only " + std::to_string(columns) + " x " +
-              std::to_string(rows) + " of it was shown\n");
-}
-
-// Drawing.
-
-void TerminalHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  if (!InGrid(row, column)) return;
-  cells_[Index(row, column)] = Cell{code, attribute};
-  Changed();
-}
-
-void TerminalHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                            std::uint8_t attribute) {
-  for (std::uint8_t code : codes) {
-    if (InGrid(row, column)) cells_[Index(row, column)] = Cell{code, attribute};
-    ++column;
-  }
-  Changed();
-}
-
-void TerminalHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  top = std::max(top, 1);
-  bottom = std::min(bottom, grid_size_.rows);
-  if (top > bottom) return;
-  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
-  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(top, 1));
-  std::copy(first + width, first + (bottom - top + 1) * width, first);
-  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(bottom, 1)), width,
-              Cell{' ', attribute});
-  Changed();
-}
-
-void TerminalHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  top = std::max(top, 1);
-  left = std::max(left, 1);
-  bottom = std::min(bottom, grid_size_.rows);
-  right = std::min(right, grid_size_.columns);
-  if (top > bottom || left > right) return;
-  // A clear of most of the screen ends a display: show the finished one.
-  if (2 * (bottom - top + 1) * (right - left + 1) >= grid_size_.rows * grid_size_.columns) {
-    BeforeClear();
-  }
-  for (int row = top; row <= bottom; ++row) {
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, left)), right - left + 1,
-                Cell{' ', attribute});
-  }
-  Changed();
-}
-
-void TerminalHost::PlaceCursor(int row, int column) {
-  cursor_ = CellPosition{row, column};
-  dirty_ = true;
-}
-
-void TerminalHost::SetCursorShape(CursorShape shape) {
-  shape_ = shape;
-  dirty_ = true;
-}
-
-void TerminalHost::Bell() { WriteToTerminal(std::string_view(&kBellByte, 1)); }
-
-bool TerminalHost::FrameDue(long interval_ns) const {
-  return ElapsedNs(last_frame_) >= interval_ns;
-}
-
-void TerminalHost::BeforeClear() {
-  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
-}
-
-void TerminalHost::Changed() {
-  dirty_ = true;
-  if (renderer_ && FrameDue(kStaleFrameNs)) DrawFrame();
-}
-
-int TerminalHost::LowestTextRow() const {
-  const auto width = static_cast<std::ptrdiff_t>(grid_size_.columns);
-  for (int row = grid_size_.rows; row >= 1; --row) {
-    const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-    if (std::any_of(first, first + width, [](Cell cell) { return cell != Cell{}; })) return row;
-  }
-  return 0;
-}
-
-void TerminalHost::DrawFrame() {
-  dirty_ = false;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
-  if (!renderer_ || !HasConsole()) return;
-  if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(files_.screen_fd));
-  const std::string_view frame = renderer_->Render(cells_, cursor_, shape_);
-  if (frame.empty()) return;
-  const int text_row = LowestTextRow();
-  const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;
-  // Until the frame is written the terminal may show either frame's text.
-  SetRestoreRow(std::max(shown_row, shown_text_row_));
-  WriteToTerminal(frame);
-  SetRestoreRow(shown_row);
-  shown_text_row_ = shown_row;
-}
-
-void TerminalHost::WriteToTerminal(std::string_view bytes) {
-  if (!HasConsole()) return;
-  if (WriteFully(files_.screen_fd, AsBytes(bytes), false) == WriteEnd::kFailed) {
-    terminal_lost_.store(true);  // the keyboard reader sees the hang-up
+  // After the ending, below everything shown: the screen did not fit.
+  if (const std::string report = display_.SmallTerminalReport(); !report.empty()) {
+    WriteStderr(report);
   }
 }
 
 void TerminalHost::Flush() {
-  DrawFrame();
+  display_.DrawFrame();
   FlushStdout();
 }
 
@@ -349,7 +162,8 @@ void TerminalHost::FlushStdout() {
   const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
   stdout_length_ = 0;
   if (bytes.empty() || stdout_error_ != 0 || stdout_given_up_) return;
-  switch (WriteFully(STDOUT_FILENO, bytes, true)) {
+  const GiveUpWatch give_up{wake_read_fd_, events_};
+  switch (WriteFully(STDOUT_FILENO, bytes, &give_up)) {
     case WriteEnd::kWritten:
       break;
     case WriteEnd::kGivenUp:
@@ -369,45 +183,12 @@ StdoutState TerminalHost::Stdout() const {
 
 void TerminalHost::WriteStderr(std::string_view text) {
   // Nothing is left to tell a failure of standard error to.
-  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(text), false);
-}
-
-TerminalHost::WriteEnd TerminalHost::WriteFully(int fd, std::span<const std::uint8_t> bytes,
-                                                bool may_give_up) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      if (written == 0) errno = EIO;
-      return WriteEnd::kFailed;
-    }
-    std::array<pollfd, 2> fds = {{{fd, POLLOUT, 0}, {wake_read_fd_, POLLIN, 0}}};
-    const nfds_t count = may_give_up && wake_read_fd_ >= 0 ? 2 : 1;
-    if (poll(fds.data(), count, -1) < 0 && errno != EINTR) return WriteEnd::kFailed;
-    if (count == 2 && fds[1].revents != 0) {
-      DrainWake();
-      if (events_.Stopping()) return WriteEnd::kGivenUp;
-    }
-  }
-  return WriteEnd::kWritten;
+  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(text));
 }
 
 // Waiting.
 
-void TerminalHost::DrainWake() const {
-  std::array<char, kReadChunk> bytes{};
-  while (read(wake_read_fd_, bytes.data(), bytes.size()) > 0) {
-  }
-}
-
-void TerminalHost::WakeProgram() const {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(wake_write_fd_, &byte, 1);
-}
+void TerminalHost::DrainWake() const { DrainPipe(wake_read_fd_); }
 
 bool TerminalHost::WaitForWake(int extra_fd, int timeout_ms) {
   std::array<pollfd, 2> fds = {{{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}}};
@@ -435,7 +216,7 @@ bool TerminalHost::WaitForTurn() {
     next_turn_ns_ = (behind ? now : next_turn_ns_) + turn_interval_ns_;
     return true;
   }
-  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+  display_.DrawIfDue();
   FlushStdout();
   WaitForWakeNs(next_turn_ns_ - now);
   DrainWake();
@@ -450,10 +231,7 @@ void TerminalHost::WaitForWakeNs(std::int64_t timeout_ns) const {
 }
 
 bool TerminalHost::KeyWaiting() {
-  if (files_.stdin_is_console) {
-    std::lock_guard lock(queue_mutex_);
-    return queue_count_ > 0 || keyboard_ended_.load();
-  }
+  if (files_.stdin_is_console) return keyboard_.KeyWaiting();
   if (stdin_start_ < stdin_end_ || stdin_ended_) return true;
   pollfd input{STDIN_FILENO, POLLIN, 0};
   return poll(&input, 1, 0) > 0;
@@ -464,9 +242,9 @@ Key TerminalHost::ReadKey() {
   for (;;) {
     DrainWake();
     Key key;
-    if (PopKey(key)) return key;
+    if (keyboard_.PopKey(key)) return key;
     if (events_.Attention()) return Key{};  // Kind::kWake
-    if (keyboard_ended_.load()) return Key{Key::Kind::kEndOfInput, 0, NamedKey::kNone};
+    if (keyboard_.Ended()) return Key{Key::Kind::kEndOfInput, 0, NamedKey::kNone};
     Flush();
     if (events_.Attention()) return Key{};  // the flush lost standard output
     WaitForWake(-1, -1);
@@ -490,132 +268,6 @@ Key TerminalHost::ReadStdinByte() {
       stdin_ended_ = true;
     }
   }
-}
-
-void TerminalHost::DiscardTypeAhead() {
-  if (files_.keyboard_fd >= 0) tcflush(files_.keyboard_fd, TCIFLUSH);
-  std::lock_guard lock(queue_mutex_);
-  queue_count_ = 0;
-}
-
-bool TerminalHost::PopKey(Key& key) {
-  std::lock_guard lock(queue_mutex_);
-  if (queue_count_ == 0) return false;
-  key = queue_[queue_head_];
-  queue_head_ = (queue_head_ + 1) % queue_.size();
-  --queue_count_;
-  return true;
-}
-
-// The keyboard reader thread.
-
-void TerminalHost::ReaderLoop() {
-  std::array<std::uint8_t, kReadChunk> bytes{};
-  for (;;) {
-    std::array<pollfd, 2> fds = {{{files_.keyboard_fd, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
-    const int ready = poll(fds.data(), fds.size(), decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return KeyboardGone();
-    if (fds[1].revents != 0) return;
-    if (ready == 0) {
-      decoder_.FlushIncomplete();
-      Dispatch();
-      continue;
-    }
-    if ((fds[0].revents & POLLIN) == 0) return KeyboardGone();  // hung up, or not open
-    const ssize_t count = read(files_.keyboard_fd, bytes.data(), bytes.size());
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count <= 0) return KeyboardGone();  // end of file or EIO: the terminal is gone
-    FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
-  }
-}
-
-void TerminalHost::KeyboardGone() {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  if (HangUpsIgnored()) {
-    // The run goes on without the terminal, and its keyboard reads as ended.
-    events_.PostOrdinaryKey();  // a pause can no longer end by a key
-    keyboard_ended_.store(true);
-  } else {
-    // Ends the run as a hang-up does, in the program's own flow: at the next
-    // poll, or in the wait where it stands.
-    events_.PostStop(kHangUp);
-  }
-  WakeProgram();
-}
-
-void TerminalHost::FeedKeyboard(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    if (byte == kCtrlZ) {
-      decoder_.FlushIncomplete();
-      Dispatch();
-      SuspendJob();
-    } else if (byte == kCtrlC || byte == kCtrlS) {
-      PostControlKey(byte);
-    } else if (byte == kCtrlP && printer_key_) {
-      PostPrinterKey();
-    } else {
-      decoder_.Feed(byte);
-      Dispatch();
-    }
-  }
-  decoder_.EndOfRead();
-  Dispatch();
-}
-
-void TerminalHost::PostControlKey(std::uint8_t byte) {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  if (byte == kCtrlC) {
-    events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
-  } else {
-    events_.PostPauseKey();
-  }
-  WakeProgram();
-}
-
-void TerminalHost::PostPrinterKey() {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  const bool consumed = events_.PostPrinterKey();
-  if (!consumed && files_.stdin_is_console) Queue(Key::Named(NamedKey::kCtrlPrintScreen));
-  WakeProgram();
-}
-
-void TerminalHost::Dispatch() {
-  DecodedKey decoded;
-  bool woke = false;
-  while (decoder_.Next(decoded)) {
-    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
-      continue;  // consumed, the pause goes on
-    }
-    if (events_.PostOrdinaryKey()) {
-      woke = true;  // it ended a pause
-      continue;
-    }
-    if (decoded.kind == DecodedKey::Kind::kRefused) {
-      Bell();
-      continue;
-    }
-    if (!files_.stdin_is_console) continue;  // line input reads standard input
-    woke = Queue(decoded.key) || woke;
-  }
-  if (woke) WakeProgram();
-}
-
-bool TerminalHost::Queue(Key key) {
-  std::lock_guard lock(queue_mutex_);
-  if (queue_count_ == queue_.size()) {
-    // The oldest keys are kept; one bell for each run of dropped ones.
-    if (!dropping_keys_) Bell();
-    dropping_keys_ = true;
-    return false;
-  }
-  dropping_keys_ = false;
-  queue_[(queue_head_ + queue_count_) % queue_.size()] = key;
-  ++queue_count_;
-  return true;
 }
 
 }  // namespace digipat

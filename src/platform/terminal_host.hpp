@@ -1,21 +1,16 @@
-// TerminalHost: the ConsoleHost on a terminal (or headless), the keyboard reader.
+// TerminalHost: the ConsoleHost on a terminal (or headless), its streams and waits.
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
-#include <ctime>
-#include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <thread>
-#include <vector>
 
+#include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
-#include "platform/key_decoder.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "platform/keyboard_reader.hpp"
+#include "platform/terminal_display.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {
@@ -35,18 +30,15 @@ struct ConsoleFiles {
 
 ConsoleFiles FindConsole();
 
-// The console on a POSIX terminal, drawn with ANSI/VT sequences, or headless
-// (a grid in memory, standard input and output as byte streams).
+// The console on a POSIX terminal, or headless: drawing goes to the
+// TerminalDisplay (a grid in memory, shown in paced frames when there is a
+// terminal), keys come from the KeyboardReader, or from standard input when
+// that is not the console. The console stays until the terminal goes away.
 //
-// Drawing only changes the grid; frames go to the terminal at most about 60
-// times a second while the program computes, and in full before every wait
-// (a blocking ReadKey, Flush, a pause, the end). A reader thread decodes the
-// keyboard: Ctrl+C posts a break, Ctrl+S the pause key, any other key ends a
-// pause or is queued for ReadKey; Ctrl+Z suspends the job. With a printer,
-// Ctrl+P is the printer key (Ctrl+PrtSc): it toggles printer echo and goes on
-// as that key. A keyboard that reads end of file or
-// fails is a terminal gone away: the run stops as after a hang-up (kHangUp), unless hang-ups are
-// ignored.
+// The program's thread waits here, on a wake pipe that the signal handlers
+// and the keyboard reader write to: for a key (a blocking ReadKey), a key
+// event (a pause) or the next turn of a paced run. Everything drawn is shown
+// before every wait.
 //
 // Redirected standard output is written without blocking: a write that
 // cannot go on waits in poll() for the output or a key event, and a break
@@ -69,26 +61,31 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // error says so. Idempotent.
   void Finish();
 
-  TextSize StartSize() const override { return grid_size_; }
+  TextSize StartSize() const override { return display_.Grid().Size(); }
   CellPosition StartCursor() const override { return CellPosition{}; }
 
-  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override {
+    display_.WriteCell(row, column, code, attribute);
+  }
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                std::uint8_t attribute) override;
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override;
-  void PlaceCursor(int row, int column) override;
-  void SetCursorShape(CursorShape shape) override;
-  void Bell() override;
+                std::uint8_t attribute) override {
+    display_.WriteRun(row, column, codes, attribute);
+  }
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
+    display_.ScrollUp(top, bottom, attribute);
+  }
+  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override {
+    display_.BlankRect(top, left, bottom, right, attribute);
+  }
+  void PlaceCursor(int row, int column) override { display_.PlaceCursor(row, column); }
+  void SetCursorShape(CursorShape shape) override { display_.SetCursorShape(shape); }
+  void Bell() override { display_.Bell(); }
 
   bool KeyWaiting() override;
   Key ReadKey() override;
-  void DiscardTypeAhead() override;
+  void DiscardTypeAhead() override { keyboard_.DiscardTypeAhead(); }
 
-  // The console stays until the terminal goes away.
-  bool HasConsole() const override {
-    return files_.screen_fd >= 0 && !terminal_lost_.load() && !keyboard_ended_.load();
-  }
+  bool HasConsole() const override { return display_.Present(); }
   bool StdinIsConsole() const override { return files_.stdin_is_console; }
   bool StdoutIsConsole() const override { return files_.stdout_is_console; }
 
@@ -102,90 +99,36 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // At most `per_second` presentations a second; 0, as at start: no pacing.
   void SetRate(int per_second);
   // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
-  void SetPrinterKey(bool on) { printer_key_ = on; }
+  void SetPrinterKey(bool on) { keyboard_.SetPrinterKey(on); }
   bool Paced() const override { return turn_interval_ns_ > 0; }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
 
-  // The grid as the program drew it (rows and columns from 1).
-  Cell CellAt(int row, int column) const { return cells_[Index(row, column)]; }
+  // The grid as the program drew it.
+  const CellGrid& Grid() const { return display_.Grid(); }
 
  private:
-  static constexpr std::size_t kTypeAheadCapacity = 4096;
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
 
-  std::size_t Index(int row, int column) const {
-    return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(grid_size_.columns) +
-           static_cast<std::size_t>(column - 1);
-  }
-  bool InGrid(int row, int column) const {
-    return row >= 1 && row <= grid_size_.rows && column >= 1 && column <= grid_size_.columns;
-  }
-  enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
-
-  std::string StartKeyboard();
-  void ReportSmallTerminal();
-  void BeforeClear();
-  void Changed();
-  bool FrameDue(long interval_ns) const;
-  int LowestTextRow() const;
-  void DrawFrame();
-  void WriteToTerminal(std::string_view bytes);
   void FlushStdout();
-  // Writes all of `bytes` to `fd`. While it would block, waits for it and,
-  // when `may_give_up`, for the wake pipe: a pending break or stop then gives
-  // up the rest. errno tells the cause of kFailed.
-  WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, bool may_give_up);
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
   void WaitForWakeNs(std::int64_t timeout_ns) const;
   void DrainWake() const;
-  void WakeProgram() const;
   Key ReadStdinByte();
-
-  void ReaderLoop();
-  void KeyboardGone();
-  void FeedKeyboard(std::span<const std::uint8_t> bytes);
-  void PostControlKey(std::uint8_t byte);
-  void PostPrinterKey();
-  void Dispatch();
-  // Queues a key for ReadKey; false when the queue is full and it is dropped.
-  bool Queue(Key key);
-  bool PopKey(Key& key);
 
   KeyEvents& events_;
   ConsoleFiles files_;
-  TextSize grid_size_{80, 25};
-  TextSize start_terminal_size_{80, 25};
-  std::vector<Cell> cells_;
-  CellPosition cursor_{};
-  CursorShape shape_ = CursorShape::kHidden;
-  std::optional<TerminalRenderer> renderer_;
-  bool dirty_ = true;
-  timespec last_frame_{};
-  int shown_text_row_ = 0;  // the lowest terminal row with text, as last drawn
-  bool printer_key_ = false;
+  TerminalDisplay display_;
+  KeyboardReader keyboard_;  // rings the display's bell: after it
   std::int64_t turn_interval_ns_ = 0;
   std::int64_t next_turn_ns_ = 0;  // on the monotonic clock
   bool started_ = false;
   bool finished_ = false;
-  std::atomic<bool> terminal_lost_{false};  // a write to it failed (the bell rings from the reader)
-  std::atomic<bool> keyboard_ended_{false};
-
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
-  int stop_read_fd_ = -1;
-  int stop_write_fd_ = -1;
-  std::thread reader_;
-  KeyDecoder decoder_;
-
-  std::mutex queue_mutex_;
-  std::array<Key, kTypeAheadCapacity> queue_{};
-  std::size_t queue_head_ = 0;
-  std::size_t queue_count_ = 0;
-  bool dropping_keys_ = false;
 
   std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
   std::size_t stdout_length_ = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 
 #include "platform/cp437.hpp"
 
@@ -50,11 +51,9 @@ void AppendAttributeSequence(std::uint8_t attribute, std::string& out) {
 }
 
 TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8)
-    : grid_(grid),
-      terminal_(terminal),
-      utf8_(utf8),
-      shown_(static_cast<std::size_t>(grid.rows * grid.columns)) {
-  out_.reserve(shown_.size() * kMaxCellBytes + static_cast<std::size_t>(grid.rows) * 16 +
+    : grid_(grid), terminal_(terminal), utf8_(utf8), shown_(grid) {
+  const auto rows = static_cast<std::size_t>(grid.rows);
+  out_.reserve(rows * static_cast<std::size_t>(grid.columns) * kMaxCellBytes + rows * 16 +
                kFrameOverheadBytes);
 }
 
@@ -71,8 +70,9 @@ CellPosition TerminalRenderer::TerminalPlace(CellPosition cursor) const {
       std::clamp(std::min(cursor.column, grid_.columns), 1, std::max(1, terminal_.columns))};
 }
 
-std::string_view TerminalRenderer::Render(std::span<const Cell> cells, CellPosition cursor,
+std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cursor,
                                           CursorShape shape) {
+  assert(drawn.Size().rows == grid_.rows && drawn.Size().columns == grid_.columns);
   out_.clear();
   Append(kBeginSync);
   Append(kWrapOff);
@@ -90,16 +90,17 @@ std::string_view TerminalRenderer::Render(std::span<const Cell> cells, CellPosit
   const int rows = std::min(grid_.rows, terminal_.rows);
   const int columns = std::min(grid_.columns, terminal_.columns);
   for (int row = 1; row <= rows; ++row) {
-    const auto base = static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(grid_.columns);
+    const std::span<const Cell> wanted = drawn.Row(row);
+    const std::span<const Cell> shown = shown_.Row(row);
     for (int column = 1; column <= columns; ++column) {
-      const std::size_t index = base + static_cast<std::size_t>(column - 1);
-      if (!full && cells[index] == shown_[index]) continue;
+      const Cell cell = wanted[static_cast<std::size_t>(column - 1)];
+      if (!full && cell == shown[static_cast<std::size_t>(column - 1)]) continue;
       if (out_.size() == header && cursor_shown_ != 0) {
         Append(kHideCursor);  // no cursor flicker on terminals without synchronized output
         cursor_shown_ = 0;
       }
-      DrawCell(row, column, cells[index]);
-      shown_[index] = cells[index];
+      DrawCell(row, column, cell);
+      shown_.WriteCell(row, column, cell);
     }
   }
   DrawCursor(cursor, shape);

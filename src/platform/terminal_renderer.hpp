@@ -3,22 +3,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
 
 namespace digipat {
-
-// One character cell of the screen: a code of the PC character set and its
-// colour attribute.
-struct Cell {
-  std::uint8_t code = ' ';
-  std::uint8_t attribute = kNormalAttribute;
-  bool operator==(const Cell&) const = default;
-};
 
 // Turns a cell grid and its cursor into the ANSI/VT bytes that bring a terminal
 // from the last frame to this one: only changed cells, the grid at the top
@@ -36,10 +27,11 @@ class TerminalRenderer {
   // a stop and continue, or anything else that wrote to the terminal).
   void RequestFullRedraw();
 
-  // `cells` holds grid.rows * grid.columns cells, row by row. The cursor
+  // `drawn` is the grid as the program drew it, of the size given at
+  // construction; it is compared with the grid the terminal shows. The cursor
   // column may be grid.columns + 1 (drawn in the last column). Returns the
   // frame's bytes, valid until the next call; empty when nothing changed.
-  std::string_view Render(std::span<const Cell> cells, CellPosition cursor, CursorShape shape);
+  std::string_view Render(const CellGrid& drawn, CellPosition cursor, CursorShape shape);
 
   // The cursor place on the terminal for a cursor of the grid (clipped).
   CellPosition TerminalPlace(CellPosition cursor) const;
@@ -57,7 +49,7 @@ class TerminalRenderer {
   TextSize terminal_;
   bool utf8_;
   bool full_redraw_ = true;
-  std::vector<Cell> shown_;
+  CellGrid shown_;  // what the terminal shows, where known
   std::string out_;
   // What the terminal is known to hold; kUnknown when it is not known.
   int pen_attribute_ = kUnknown;

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "error_of.hpp"
 #include "memory_host.hpp"
@@ -38,14 +39,29 @@ class ScreenTest : public ::testing::Test {
     }
   }
 
-  // The host must always show what the screen holds.
-  void ExpectHostMatchesScreen() {
+  // The host's whole grid shows `rows` from row 1 on, each padded with
+  // blanks, blank rows after them, and every cell in the normal attribute.
+  void ExpectHostShows(const std::vector<std::string>& rows) {
     for (int row = 1; row <= kHeight; ++row) {
-      for (int column = 1; column <= kWidth; ++column) {
-        ASSERT_EQ(host_.CharAt(row, column), screen_.CharAt(row, column)) << row << "," << column;
-        ASSERT_EQ(host_.AttributeAt(row, column), screen_.AttributeAt(row, column));
+      std::string expected = static_cast<std::size_t>(row) <= rows.size()
+                                 ? rows[static_cast<std::size_t>(row - 1)]
+                                 : std::string();
+      expected.resize(kWidth, ' ');
+      ASSERT_EQ(host_.RowText(row), expected) << "row " << row;
+      for (const Cell cell : host_.Grid().Row(row)) {
+        ASSERT_EQ(cell.attribute, kNormalAttribute) << "row " << row;
       }
     }
+  }
+
+  // The letters that FillWindow wrote from row `from` on, one row each, that
+  // many rows.
+  static std::vector<std::string> WindowLetters(int from, int count) {
+    std::vector<std::string> rows;
+    for (int row = from; row < from + count; ++row) {
+      rows.emplace_back(1, static_cast<char>('A' + row - 1));
+    }
+    return rows;
   }
 
   MemoryHost host_;
@@ -114,7 +130,7 @@ TEST_F(ScreenTest, ClearScreenBlanksAllRowsAndHomes) {
   for (int column = 1; column <= kWidth; ++column) EXPECT_EQ(host_.AttributeAt(25, column), 7);
   EXPECT_EQ(screen_.CursorRow(), 1);
   EXPECT_EQ(screen_.CursorColumn(), 1);
-  ExpectHostMatchesScreen();
+  ExpectHostShows({});
 }
 
 // A clear leaves the console alone where nothing has been drawn since the
@@ -246,7 +262,11 @@ TEST_F(ScreenTest, PrintingPastRow24ScrollsTheWindowOnly) {
   EXPECT_EQ(host_.RowText(25), "bottom" + Blanks(74));
   EXPECT_EQ(screen_.CursorRow(), 24);
   EXPECT_EQ(screen_.CursorColumn(), 2);
-  ExpectHostMatchesScreen();
+  std::vector<std::string> rows = WindowLetters(2, 22);  // B to W in rows 1 to 22
+  rows.push_back("X" + std::string(kWidth - 1, 'x'));
+  rows.emplace_back("y");
+  rows.emplace_back("bottom");
+  ExpectHostShows(rows);
 }
 
 TEST_F(ScreenTest, NewLineOnRows24And25ScrollsTheWindow) {
@@ -438,7 +458,9 @@ TEST_F(ScreenTest, EveryCodeThroughPutChar) {
       EXPECT_EQ(screen_.CursorColumn(), 6) << code;
       EXPECT_EQ(screen_.CursorRow(), 10) << code;
     }
-    ExpectHostMatchesScreen();
+    std::vector<std::string> rows(10);
+    if (!acts(code)) rows.back() = "    " + std::string(1, static_cast<char>(code));
+    ExpectHostShows(rows);
   }
 }
 
@@ -554,7 +576,10 @@ TEST_F(ScreenTest, TeletypeScrollsTheWholeScreen) {
   EXPECT_EQ(host_.RowText(25), "report" + Blanks(74));
   EXPECT_EQ(screen_.CursorRow(), 25);
   EXPECT_EQ(screen_.CursorColumn(), 7);
-  ExpectHostMatchesScreen();
+  std::vector<std::string> rows = WindowLetters(2, 23);  // B to X in rows 1 to 23
+  rows.emplace_back("bottom");
+  rows.emplace_back("report");
+  ExpectHostShows(rows);
 }
 
 TEST_F(ScreenTest, TeletypeCarriageReturnAndLineFeedAreSeparate) {

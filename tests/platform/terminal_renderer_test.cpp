@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <vector>
+#include <string_view>
 
 #include "platform/cp437.hpp"
 #include "platform/vterm_screen.hpp"
@@ -17,34 +17,19 @@ using testing::VtScreen;
 constexpr TextSize kGrid{80, 25};
 constexpr int kAnsiOfPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-class Grid {
- public:
-  explicit Grid(TextSize size = kGrid)
-      : size_(size), cells_(static_cast<std::size_t>(size.rows * size.columns)) {}
-  Cell& At(int row, int column) {
-    return cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)];
-  }
-  const Cell& At(int row, int column) const {
-    return cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)];
-  }
-  void Put(int row, int column, std::string_view text, std::uint8_t attribute = kNormalAttribute) {
-    for (char c : text) At(row, column++) = Cell{static_cast<std::uint8_t>(c), attribute};
-  }
-  std::span<const Cell> Cells() const { return cells_; }
-  TextSize Size() const { return size_; }
-
- private:
-  TextSize size_;
-  std::vector<Cell> cells_;
-};
+void Put(CellGrid& grid, int row, int column, std::string_view text,
+         std::uint8_t attribute = kNormalAttribute) {
+  grid.WriteRun(row, column, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()},
+                attribute);
+}
 
 // Every visible cell of the emulator shows the grid's glyph in its colours.
-void ExpectShows(const VtScreen& vt, const Grid& grid, const char* what) {
+void ExpectShows(const VtScreen& vt, const CellGrid& grid, const char* what) {
   const int rows = std::min(vt.Rows(), grid.Size().rows);
   const int columns = std::min(vt.Columns(), grid.Size().columns);
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      const Cell cell = grid.At(row, column);
+      const Cell cell = grid.CellAt(row, column);
       const char32_t expected = cell.code == ' ' ? U' ' : Cp437CodePoint(cell.code);
       ASSERT_EQ(vt.CodePointAt(row, column), expected)
           << what << " at " << row << "," << column << " code " << int{cell.code};
@@ -66,24 +51,24 @@ void ExpectNoRawControls(std::string_view bytes) {
   }
 }
 
-Grid AllCodesGrid() {
-  Grid grid;
+CellGrid AllCodesGrid() {
+  CellGrid grid(kGrid);
   int code = 0;
   for (int row = 1; row <= 25; ++row) {
     for (int column = 1; column <= 80; ++column) {
       const auto attribute =
           static_cast<std::uint8_t>(row % 2 != 0 ? kNormalAttribute : kInverseAttribute);
-      grid.At(row, column) = Cell{static_cast<std::uint8_t>(code++ & 0xFF), attribute};
+      grid.WriteCell(row, column, Cell{static_cast<std::uint8_t>(code++ & 0xFF), attribute});
     }
   }
   return grid;
 }
 
 TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyphInItsColours) {
-  const Grid grid = AllCodesGrid();
+  const CellGrid grid = AllCodesGrid();
   TerminalRenderer renderer(kGrid, kGrid, true);
   VtScreen vt(25, 80);
-  const std::string_view frame = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
+  const std::string_view frame = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
   ExpectNoRawControls(frame);
   vt.Feed(frame);
   ExpectShows(vt, grid, "all codes");
@@ -91,26 +76,26 @@ TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyphInItsColours) {
 }
 
 TEST(TerminalRenderer, FramesAreSynchronizedAndNeverUseTheAlternateScreen) {
-  Grid grid;
-  grid.Put(1, 1, "Hello");
+  CellGrid grid(kGrid);
+  Put(grid, 1, 1, "Hello");
   TerminalRenderer renderer(kGrid, kGrid, true);
-  const std::string frame(renderer.Render(grid.Cells(), {1, 6}, CursorShape::kHidden));
+  const std::string frame(renderer.Render(grid, {1, 6}, CursorShape::kHidden));
   EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0U);
   EXPECT_TRUE(frame.ends_with("\x1b[?2026l"));
   EXPECT_EQ(frame.find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(frame.find("\x1b[?47"), std::string::npos);
   EXPECT_NE(frame.find("\x1b[0;37;40m"), std::string::npos);  // attribute 7
-  grid.Put(2, 1, "x", kInverseAttribute);
-  const std::string second(renderer.Render(grid.Cells(), {1, 6}, CursorShape::kHidden));
+  Put(grid, 2, 1, "x", kInverseAttribute);
+  const std::string second(renderer.Render(grid, {1, 6}, CursorShape::kHidden));
   EXPECT_NE(second.find("\x1b[0;30;47m"), std::string::npos);  // attribute 0x70
 }
 
 TEST(TerminalRenderer, LaterFramesSendOnlyChangedCells) {
   std::mt19937 random(12345);
-  Grid grid = AllCodesGrid();
+  CellGrid grid = AllCodesGrid();
   TerminalRenderer renderer(kGrid, kGrid, true);
   VtScreen vt(25, 80);
-  const std::string_view first = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
+  const std::string_view first = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
   const std::size_t full_size = first.size();
   vt.Feed(first);
   for (int round = 0; round < 50; ++round) {
@@ -119,66 +104,67 @@ TEST(TerminalRenderer, LaterFramesSendOnlyChangedCells) {
       const int row = static_cast<int>(random() % 25) + 1;
       const int column = static_cast<int>(random() % 80) + 1;
       const std::uint8_t attributes[] = {kNormalAttribute, kInverseAttribute, 0x1E, 0x8F};
-      grid.At(row, column) = Cell{static_cast<std::uint8_t>(random()), attributes[random() % 4]};
+      grid.WriteCell(row, column,
+                     Cell{static_cast<std::uint8_t>(random()), attributes[random() % 4]});
     }
-    const std::string_view frame = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
+    const std::string_view frame = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
     EXPECT_LT(frame.size(), full_size / 4) << "round " << round;
     ExpectNoRawControls(frame);
     vt.Feed(frame);
     ExpectShows(vt, grid, "after changes");
   }
-  EXPECT_TRUE(renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden).empty());
+  EXPECT_TRUE(renderer.Render(grid, {1, 1}, CursorShape::kHidden).empty());
 }
 
 TEST(TerminalRenderer, FullRedrawRepairsAGarbledTerminal) {
-  Grid grid;
-  grid.Put(3, 10, "Neuron #  1");
+  CellGrid grid(kGrid);
+  Put(grid, 3, 10, "Neuron #  1");
   TerminalRenderer renderer(kGrid, kGrid, true);
   VtScreen vt(25, 80);
-  vt.Feed(renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden));
+  vt.Feed(renderer.Render(grid, {1, 1}, CursorShape::kHidden));
   vt.Feed("\x1b[1;1Hgarbage\x1b[3;12HXX\x1b[44m\x1b[10;1Hmore");
   renderer.RequestFullRedraw();
-  vt.Feed(renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden));
+  vt.Feed(renderer.Render(grid, {1, 1}, CursorShape::kHidden));
   ExpectShows(vt, grid, "after full redraw");
 }
 
 TEST(TerminalRenderer, CursorShapesAndPlaces) {
-  Grid grid;
-  grid.Put(5, 1, "? 12");
+  CellGrid grid(kGrid);
+  Put(grid, 5, 1, "? 12");
   TerminalRenderer renderer(kGrid, kGrid, true);
   VtScreen vt(25, 80);
-  vt.Feed(renderer.Render(grid.Cells(), {5, 5}, CursorShape::kUnderline));
+  vt.Feed(renderer.Render(grid, {5, 5}, CursorShape::kUnderline));
   EXPECT_TRUE(vt.CursorVisible());
   EXPECT_EQ(vt.CursorShapeValue(), VTERM_PROP_CURSORSHAPE_UNDERLINE);
   EXPECT_EQ(vt.Cursor().row, 5);
   EXPECT_EQ(vt.Cursor().column, 5);
 
-  vt.Feed(renderer.Render(grid.Cells(), {5, 3}, CursorShape::kHalfBlock));
+  vt.Feed(renderer.Render(grid, {5, 3}, CursorShape::kHalfBlock));
   EXPECT_TRUE(vt.CursorVisible());
   EXPECT_EQ(vt.CursorShapeValue(), VTERM_PROP_CURSORSHAPE_BLOCK);
   EXPECT_EQ(vt.Cursor().column, 3);
 
-  grid.Put(6, 1, "changed");
-  vt.Feed(renderer.Render(grid.Cells(), {5, 3}, CursorShape::kHalfBlock));
+  Put(grid, 6, 1, "changed");
+  vt.Feed(renderer.Render(grid, {5, 3}, CursorShape::kHalfBlock));
   EXPECT_TRUE(vt.CursorVisible());
   EXPECT_EQ(vt.Cursor().row, 5);  // back at its place after drawing elsewhere
   EXPECT_EQ(vt.Cursor().column, 3);
 
-  vt.Feed(renderer.Render(grid.Cells(), {5, 3}, CursorShape::kHidden));
+  vt.Feed(renderer.Render(grid, {5, 3}, CursorShape::kHidden));
   EXPECT_FALSE(vt.CursorVisible());
 
   // The PendingWrap column is drawn in the last column.
-  vt.Feed(renderer.Render(grid.Cells(), {7, 81}, CursorShape::kUnderline));
+  vt.Feed(renderer.Render(grid, {7, 81}, CursorShape::kUnderline));
   EXPECT_EQ(vt.Cursor().row, 7);
   EXPECT_EQ(vt.Cursor().column, 80);
 }
 
 TEST(TerminalRenderer, BiggerTerminalShowsTheGridAtTheTopLeft) {
-  Grid grid = AllCodesGrid();
+  CellGrid grid = AllCodesGrid();
   TerminalRenderer renderer(kGrid, TextSize{100, 30}, true);
   VtScreen vt(30, 100);
   vt.Feed("old shell text everywhere\x1b[28;90Hjunk");
-  vt.Feed(renderer.Render(grid.Cells(), {25, 80}, CursorShape::kUnderline));
+  vt.Feed(renderer.Render(grid, {25, 80}, CursorShape::kUnderline));
   ExpectShows(vt, grid, "bigger terminal");
   for (int row = 1; row <= 30; ++row) {
     for (int column = (row <= 25 ? 81 : 1); column <= 100; ++column) {
@@ -190,16 +176,16 @@ TEST(TerminalRenderer, BiggerTerminalShowsTheGridAtTheTopLeft) {
 }
 
 TEST(TerminalRenderer, SmallerTerminalShowsWhatFitsWithoutScrolling) {
-  Grid grid = AllCodesGrid();
+  CellGrid grid = AllCodesGrid();
   TerminalRenderer renderer(kGrid, TextSize{60, 20}, true);
   VtScreen vt(20, 60);
-  vt.Feed(renderer.Render(grid.Cells(), {22, 70}, CursorShape::kUnderline));
+  vt.Feed(renderer.Render(grid, {22, 70}, CursorShape::kUnderline));
   ExpectShows(vt, grid, "smaller terminal");
   EXPECT_FALSE(vt.CursorVisible());  // the cursor lies outside what is shown
 
   renderer.SetTerminalSize(TextSize{80, 25});
   VtScreen bigger(25, 80);
-  bigger.Feed(renderer.Render(grid.Cells(), {22, 70}, CursorShape::kUnderline));
+  bigger.Feed(renderer.Render(grid, {22, 70}, CursorShape::kUnderline));
   ExpectShows(bigger, grid, "after resize");
   EXPECT_TRUE(bigger.CursorVisible());
 }
@@ -207,13 +193,13 @@ TEST(TerminalRenderer, SmallerTerminalShowsWhatFitsWithoutScrolling) {
 // After a glyph outside ASCII the next cell is placed by a cursor move, so a
 // terminal that draws the glyph two cells wide cannot shift the rest.
 TEST(TerminalRenderer, PlacesTheCellAfterANonAsciiGlyph) {
-  Grid grid;
-  grid.Put(2, 1,
-           "a\xC4\xC4"
-           "b\x01"
-           "c");
+  CellGrid grid(kGrid);
+  Put(grid, 2, 1,
+      "a\xC4\xC4"
+      "b\x01"
+      "c");
   TerminalRenderer renderer(kGrid, kGrid, true);
-  const std::string_view frame = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
+  const std::string_view frame = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
   bool placed = true;
   for (std::size_t i = 0; i < frame.size();) {
     const auto byte = static_cast<unsigned char>(frame[i]);
@@ -237,15 +223,15 @@ TEST(TerminalRenderer, PlacesTheCellAfterANonAsciiGlyph) {
 }
 
 TEST(TerminalRenderer, AsciiFormsWithoutUtf8) {
-  Grid grid = AllCodesGrid();
+  CellGrid grid = AllCodesGrid();
   TerminalRenderer renderer(kGrid, kGrid, false);
-  const std::string_view frame = renderer.Render(grid.Cells(), {1, 1}, CursorShape::kHidden);
+  const std::string_view frame = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
   ExpectNoRawControls(frame);
   for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 0x80);
   VtScreen vt(25, 80);
   vt.Feed(frame);
   for (int column = 1; column <= 80; ++column) {
-    const std::uint8_t code = grid.At(2, column).code;
+    const std::uint8_t code = grid.CellAt(2, column).code;
     EXPECT_EQ(vt.CodePointAt(2, column), static_cast<char32_t>(Cp437Ascii(code))) << int{code};
   }
 }

@@ -4,21 +4,13 @@
 #include <algorithm>
 #include <cassert>
 
-#include "console/control_codes.hpp"
-
 namespace digipat {
 
 MemoryHost::MemoryHost(TextSize size, CellPosition start_cursor)
-    : size_(size),
-      start_cursor_(start_cursor),
-      cursor_(start_cursor),
-      codes_(static_cast<std::size_t>(size.columns) * static_cast<std::size_t>(size.rows), kBlank),
-      attributes_(codes_.size(), kNormalAttribute) {}
+    : grid_(size), start_cursor_(start_cursor), cursor_(start_cursor) {}
 
-std::size_t MemoryHost::Index(int row, int column) const {
-  assert(row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns);
-  return static_cast<std::size_t>(row - 1) * static_cast<std::size_t>(size_.columns) +
-         static_cast<std::size_t>(column - 1);
+bool MemoryHost::Inside(int top, int left, int bottom, int right) const {
+  return grid_.Contains(top, left) && grid_.Contains(bottom, right);
 }
 
 void MemoryHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -29,34 +21,25 @@ void MemoryHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t 
 void MemoryHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
                           std::uint8_t attribute) {
   ++run_writes_;
-  for (std::uint8_t code : codes) SetCell(row, column++, code, attribute);
+  if (codes.empty()) return;
+  assert(Inside(row, column, row, column + static_cast<int>(codes.size()) - 1));
+  grid_.WriteRun(row, column, codes, attribute);
 }
 
 void MemoryHost::SetCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  const std::size_t index = Index(row, column);
-  codes_[index] = code;
-  attributes_[index] = attribute;
+  assert(Inside(row, column, row, column));
+  grid_.WriteCell(row, column, Cell{code, attribute});
 }
 
 void MemoryHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  for (int row = top; row < bottom; ++row) {
-    std::copy_n(codes_.begin() + static_cast<std::ptrdiff_t>(Index(row + 1, 1)), size_.columns,
-                codes_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1)));
-    std::copy_n(attributes_.begin() + static_cast<std::ptrdiff_t>(Index(row + 1, 1)), size_.columns,
-                attributes_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1)));
-  }
-  BlankCells(bottom, 1, bottom, size_.columns, attribute);
+  assert(Inside(top, 1, bottom, grid_.Size().columns));
+  grid_.ScrollUp(top, bottom, attribute);
 }
 
 void MemoryHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
   ++blank_rects_;
-  BlankCells(top, left, bottom, right, attribute);
-}
-
-void MemoryHost::BlankCells(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  for (int row = top; row <= bottom; ++row) {
-    for (int column = left; column <= right; ++column) SetCell(row, column, kBlank, attribute);
-  }
+  assert(top > bottom || left > right || Inside(top, left, bottom, right));
+  grid_.BlankRect(top, left, bottom, right, attribute);
 }
 
 void MemoryHost::PlaceCursor(int row, int column) { cursor_ = CellPosition{row, column}; }
@@ -95,15 +78,10 @@ void MemoryHost::WriteStdout(std::span<const std::uint8_t> bytes) {
   stdout_bytes_.insert(stdout_bytes_.end(), bytes.begin(), bytes.end());
 }
 
-std::uint8_t MemoryHost::CharAt(int row, int column) const { return codes_[Index(row, column)]; }
-
-std::uint8_t MemoryHost::AttributeAt(int row, int column) const {
-  return attributes_[Index(row, column)];
-}
-
 std::string MemoryHost::RowText(int row) const {
-  const auto begin = codes_.begin() + static_cast<std::ptrdiff_t>(Index(row, 1));
-  return {begin, begin + size_.columns};
+  std::string text;
+  for (const Cell cell : grid_.Row(row)) text.push_back(static_cast<char>(cell.code));
+  return text;
 }
 
 }  // namespace digipat

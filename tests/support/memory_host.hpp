@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
 
 namespace digipat {
@@ -20,7 +21,7 @@ class MemoryHost : public ConsoleHost {
  public:
   explicit MemoryHost(TextSize size = TextSize{}, CellPosition start_cursor = CellPosition{});
 
-  TextSize StartSize() const override { return size_; }
+  TextSize StartSize() const override { return grid_.Size(); }
   CellPosition StartCursor() const override { return start_cursor_; }
 
   void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
@@ -64,8 +65,11 @@ class MemoryHost : public ConsoleHost {
   void SetStdoutIsConsole(bool on) { stdout_is_console_ = on; }
 
   // Inspection. Rows and columns are counted from 1.
-  std::uint8_t CharAt(int row, int column) const;
-  std::uint8_t AttributeAt(int row, int column) const;
+  const CellGrid& Grid() const { return grid_; }
+  std::uint8_t CharAt(int row, int column) const { return grid_.CellAt(row, column).code; }
+  std::uint8_t AttributeAt(int row, int column) const {
+    return grid_.CellAt(row, column).attribute;
+  }
   // The codes of a whole row, one char per cell.
   std::string RowText(int row) const;
   CellPosition CursorPlace() const { return cursor_; }
@@ -86,21 +90,19 @@ class MemoryHost : public ConsoleHost {
   void SetCell(int row, int column, std::uint8_t code, std::uint8_t attribute = kNormalAttribute);
 
  private:
-  void BlankCells(int top, int left, int bottom, int right, std::uint8_t attribute);
-
   struct ScriptEntry {
     Key key;
     bool discard_mark = false;
   };
 
-  std::size_t Index(int row, int column) const;
+  // Unlike a terminal, the test double takes nothing outside its grid: such a
+  // write is a fault of the caller, and asserted.
+  bool Inside(int top, int left, int bottom, int right) const;
 
-  TextSize size_;
+  CellGrid grid_;
   CellPosition start_cursor_;
   CellPosition cursor_;
   CursorShape shape_ = CursorShape::kUnderline;
-  std::vector<std::uint8_t> codes_;
-  std::vector<std::uint8_t> attributes_;
   std::deque<ScriptEntry> keys_;
   std::function<void(MemoryHost&)> read_key_hook_;
   bool has_console_ = true;

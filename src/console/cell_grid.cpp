@@ -1,0 +1,68 @@
+// CellGrid: the cells of a text screen, each a code and an attribute, with writes, scrolls and
+// blanks.
+#include "console/cell_grid.hpp"
+
+#include <algorithm>
+
+#include "console/control_codes.hpp"
+
+namespace digipat {
+
+CellGrid::CellGrid(TextSize size)
+    : size_(size),
+      cells_(static_cast<std::size_t>(std::max(size.rows, 0)) *
+             static_cast<std::size_t>(std::max(size.columns, 0))) {}
+
+bool CellGrid::Clip(Rect& rect) const {
+  rect.top = std::max(rect.top, 1);
+  rect.left = std::max(rect.left, 1);
+  rect.bottom = std::min(rect.bottom, size_.rows);
+  rect.right = std::min(rect.right, size_.columns);
+  return rect.top <= rect.bottom && rect.left <= rect.right;
+}
+
+void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                        std::uint8_t attribute) {
+  // One clip for the whole run: the codes before column 1 and past the last
+  // column are left out.
+  const auto length = static_cast<std::int64_t>(codes.size());
+  const std::int64_t last =
+      std::min<std::int64_t>(std::int64_t{column} - 1 + length, size_.columns);
+  Rect run{row, column, row, static_cast<int>(last)};
+  if (length == 0 || !Clip(run)) return;
+  const std::int64_t skipped = run.left - std::int64_t{column};
+  const auto from = codes.begin() + static_cast<std::ptrdiff_t>(skipped);
+  std::transform(from, from + (run.right - run.left + 1),
+                 cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, run.left)),
+                 [attribute](std::uint8_t code) {
+                   return Cell{code, attribute};
+                 });
+}
+
+bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  Rect window{top, 1, bottom, size_.columns};
+  if (!Clip(window)) return false;
+  const auto width = static_cast<std::ptrdiff_t>(size_.columns);
+  const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(window.top, 1));
+  const std::ptrdiff_t moved = window.bottom - window.top;
+  std::copy(first + width, first + (moved + 1) * width, first);
+  std::fill_n(first + moved * width, width, Cell{kBlank, attribute});
+  return true;
+}
+
+int CellGrid::CellsInside(int top, int left, int bottom, int right) const {
+  Rect rect{top, left, bottom, right};
+  if (!Clip(rect)) return 0;
+  return (rect.bottom - rect.top + 1) * (rect.right - rect.left + 1);
+}
+
+void CellGrid::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  Rect rect{top, left, bottom, right};
+  if (!Clip(rect)) return;
+  for (int row = rect.top; row <= rect.bottom; ++row) {
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, rect.left)),
+                rect.right - rect.left + 1, Cell{kBlank, attribute});
+  }
+}
+
+}  // namespace digipat

@@ -1,0 +1,206 @@
+// KeyboardReader: the thread that decodes the terminal's keys: Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+P, the
+// key queue.
+#include "platform/keyboard_reader.hpp"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <system_error>
+
+#include "console/control_codes.hpp"
+#include "platform/descriptors.hpp"
+#include "platform/standard_streams.hpp"
+#include "platform/terminal_display.hpp"
+#include "platform/terminal_guard.hpp"
+
+namespace digipat {
+
+namespace {
+
+// How long an ESC may wait for the rest of a key sequence.
+constexpr int kEscapeTimeoutMs = 50;
+constexpr std::size_t kReadChunk = 256;
+
+}  // namespace
+
+KeyboardReader::KeyboardReader(KeyEvents& events, TerminalDisplay& display, int keyboard_fd,
+                               bool queue_keys, bool utf8)
+    : events_(events),
+      display_(display),
+      keyboard_fd_(keyboard_fd),
+      queue_keys_(queue_keys),
+      decoder_(utf8) {}
+
+KeyboardReader::~KeyboardReader() {
+  Stop();
+  CloseIfOpen(stop_read_fd_);
+  CloseIfOpen(stop_write_fd_);
+}
+
+std::string KeyboardReader::Start(int wake_fd) {
+  wake_fd_ = wake_fd;
+  if (!MakePipe(stop_read_fd_, stop_write_fd_)) {
+    return DescribeFailure("cannot create a pipe", errno);
+  }
+  EnterRawMode();
+  // The reader takes no signals: they run on the program's thread.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  std::string failure;
+  try {
+    thread_ = std::thread([this] { ReaderLoop(); });
+  } catch (const std::system_error& error) {
+    failure = DescribeFailure("cannot start the keyboard reader", error.code().value());
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return failure;
+}
+
+void KeyboardReader::Stop() {
+  if (!thread_.joinable()) return;
+  PostByte(stop_write_fd_);
+  thread_.join();
+}
+
+void KeyboardReader::WakeProgram() const { PostByte(wake_fd_); }
+
+// The program's side.
+
+bool KeyboardReader::KeyWaiting() {
+  std::lock_guard lock(queue_mutex_);
+  return queue_count_ > 0 || ended_.load();
+}
+
+bool KeyboardReader::PopKey(Key& key) {
+  std::lock_guard lock(queue_mutex_);
+  if (queue_count_ == 0) return false;
+  key = queue_[queue_head_];
+  queue_head_ = (queue_head_ + 1) % queue_.size();
+  --queue_count_;
+  return true;
+}
+
+void KeyboardReader::DiscardTypeAhead() {
+  if (keyboard_fd_ >= 0) tcflush(keyboard_fd_, TCIFLUSH);
+  std::lock_guard lock(queue_mutex_);
+  queue_count_ = 0;
+}
+
+// The reader thread.
+
+void KeyboardReader::ReaderLoop() {
+  std::array<std::uint8_t, kReadChunk> bytes{};
+  for (;;) {
+    std::array<pollfd, 2> fds = {{{keyboard_fd_, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
+    const int ready = poll(fds.data(), fds.size(), decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return KeyboardGone();
+    if (fds[1].revents != 0) return;
+    if (ready == 0) {
+      decoder_.FlushIncomplete();
+      Dispatch();
+      continue;
+    }
+    if ((fds[0].revents & POLLIN) == 0) return KeyboardGone();  // hung up, or not open
+    const ssize_t count = read(keyboard_fd_, bytes.data(), bytes.size());
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count <= 0) return KeyboardGone();  // end of file or EIO: the terminal is gone
+    FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
+  }
+}
+
+void KeyboardReader::KeyboardGone() {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  if (HangUpsIgnored()) {
+    // The run goes on without the terminal, and its keyboard reads as ended.
+    events_.PostOrdinaryKey();  // a pause can no longer end by a key
+    display_.TerminalGone();    // before the end shows: no console is left then
+    ended_.store(true);
+  } else {
+    // Ends the run as a hang-up does, in the program's own flow: at the next
+    // poll, or in the wait where it stands.
+    events_.PostStop(kHangUp);
+  }
+  WakeProgram();
+}
+
+void KeyboardReader::FeedKeyboard(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) {
+    if (byte == kCtrlZ) {
+      decoder_.FlushIncomplete();
+      Dispatch();
+      SuspendJob();
+    } else if (byte == kCtrlC || byte == kCtrlS) {
+      PostControlKey(byte);
+    } else if (byte == kCtrlP && printer_key_) {
+      PostPrinterKey();
+    } else {
+      decoder_.Feed(byte);
+      Dispatch();
+    }
+  }
+  decoder_.EndOfRead();
+  Dispatch();
+}
+
+void KeyboardReader::PostControlKey(std::uint8_t byte) {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  if (byte == kCtrlC) {
+    events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
+  } else {
+    events_.PostPauseKey();
+  }
+  WakeProgram();
+}
+
+void KeyboardReader::PostPrinterKey() {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  const bool consumed = events_.PostPrinterKey();
+  if (!consumed && queue_keys_) Queue(Key::Named(NamedKey::kCtrlPrintScreen));
+  WakeProgram();
+}
+
+void KeyboardReader::Dispatch() {
+  DecodedKey decoded;
+  bool woke = false;
+  while (decoder_.Next(decoded)) {
+    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
+      continue;  // consumed, the pause goes on
+    }
+    if (events_.PostOrdinaryKey()) {
+      woke = true;  // it ended a pause
+      continue;
+    }
+    if (decoded.kind == DecodedKey::Kind::kRefused) {
+      display_.Bell();
+      continue;
+    }
+    if (!queue_keys_) continue;  // line input reads standard input
+    woke = Queue(decoded.key) || woke;
+  }
+  if (woke) WakeProgram();
+}
+
+bool KeyboardReader::Queue(Key key) {
+  std::lock_guard lock(queue_mutex_);
+  if (queue_count_ == queue_.size()) {
+    // The oldest keys are kept; one bell for each run of dropped ones.
+    if (!dropping_keys_) display_.Bell();
+    dropping_keys_ = true;
+    return false;
+  }
+  dropping_keys_ = false;
+  queue_[(queue_head_ + queue_count_) % queue_.size()] = key;
+  ++queue_count_;
+  return true;
+}
+
+}  // namespace digipat

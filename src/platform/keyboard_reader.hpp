@@ -1,0 +1,94 @@
+// KeyboardReader: the thread that decodes the terminal's keys: Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+P, the
+// key queue.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+
+#include "console/console_host.hpp"
+#include "platform/key_decoder.hpp"
+#include "runtime/key_events.hpp"
+
+namespace digipat {
+
+class TerminalDisplay;
+
+// Reads the terminal's keyboard on a thread of its own, in raw mode. Ctrl+C
+// posts a break, Ctrl+S the pause key, Ctrl+Z suspends the job; with a
+// printer, Ctrl+P is the printer key (Ctrl+PrtSc): it toggles printer echo and
+// goes on as that key. Any other key ends a pause or, when keys are queued, is
+// queued for the program (a full queue drops it with a bell); a key that the
+// decoder refuses rings the bell. Every key event writes a byte to the wake
+// pipe. A keyboard that reads end of file or fails is a terminal gone away:
+// the run stops as after a hang-up (kHangUp); when hang-ups are ignored the
+// display is told that the terminal is gone and the keyboard reads as ended.
+//
+// The queue's operations are for the program's thread, and safe against the
+// reader.
+class KeyboardReader {
+ public:
+  // `queue_keys`: standard input is the console, so keys are queued; else line
+  // input reads standard input and the keys only post events.
+  KeyboardReader(KeyEvents& events, TerminalDisplay& display, int keyboard_fd, bool queue_keys,
+                 bool utf8);
+  ~KeyboardReader();
+  KeyboardReader(const KeyboardReader&) = delete;
+  KeyboardReader& operator=(const KeyboardReader&) = delete;
+
+  // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
+  // Before Start.
+  void SetPrinterKey(bool on) { printer_key_ = on; }
+  // Raw mode and the reader thread, which wakes the program through
+  // `wake_fd`. Returns what failed ("" when all is well).
+  std::string Start(int wake_fd);
+  // Ends the thread and waits for it. Idempotent.
+  void Stop();
+
+  // A key is queued, or the keyboard has ended.
+  bool KeyWaiting();
+  // Takes the oldest queued key; false when none is queued.
+  bool PopKey(Key& key);
+  // Drops the keys typed so far, those the terminal holds too.
+  void DiscardTypeAhead();
+  // The terminal went away while hang-ups are ignored: no key comes any more.
+  bool Ended() const { return ended_.load(); }
+
+ private:
+  static constexpr std::size_t kTypeAheadCapacity = 4096;
+
+  void ReaderLoop();
+  void KeyboardGone();
+  void FeedKeyboard(std::span<const std::uint8_t> bytes);
+  void PostControlKey(std::uint8_t byte);
+  void PostPrinterKey();
+  void Dispatch();
+  // Queues a key for ReadKey; false when the queue is full and it is dropped.
+  bool Queue(Key key);
+  void WakeProgram() const;
+
+  KeyEvents& events_;
+  TerminalDisplay& display_;
+  const int keyboard_fd_;
+  const bool queue_keys_;
+  bool printer_key_ = false;
+  int wake_fd_ = -1;
+  int stop_read_fd_ = -1;
+  int stop_write_fd_ = -1;
+  std::thread thread_;
+  KeyDecoder decoder_;
+  std::atomic<bool> ended_{false};
+
+  std::mutex queue_mutex_;
+  std::array<Key, kTypeAheadCapacity> queue_{};
+  std::size_t queue_head_ = 0;
+  std::size_t queue_count_ = 0;
+  bool dropping_keys_ = false;
+};
+
+}  // namespace digipat

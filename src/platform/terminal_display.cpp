@@ -1,0 +1,139 @@
+// TerminalDisplay: the grid the program draws and the paced frames that show it on the terminal.
+#include "platform/terminal_display.hpp"
+
+#include <sys/ioctl.h>
+
+#include <algorithm>
+
+#include "platform/descriptors.hpp"
+#include "platform/terminal_guard.hpp"
+
+namespace digipat {
+
+namespace {
+
+constexpr TextSize kGridSize{80, 25};
+constexpr long kNanosecondsPerSecond = 1'000'000'000;
+constexpr long kFrameIntervalNs = kNanosecondsPerSecond / 60;
+// Frames are drawn just before a clear, when the screen shows a whole
+// display; a program that never clears still gets a frame this often.
+constexpr long kStaleFrameNs = kNanosecondsPerSecond / 20;
+constexpr std::uint8_t kBellByte = '\a';
+
+TextSize TerminalSize(int fd) {
+  winsize size{};
+  if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+    return TextSize{size.ws_col, size.ws_row};
+  }
+  return kGridSize;
+}
+
+long ElapsedNs(const timespec& since) {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
+}
+
+}  // namespace
+
+TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8)
+    : screen_fd_(screen_fd), grid_(kGridSize) {
+  if (screen_fd_ < 0) return;
+  start_terminal_size_ = TerminalSize(screen_fd_);
+  renderer_.emplace(grid_.Size(), start_terminal_size_, utf8);
+}
+
+void TerminalDisplay::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
+}
+
+void TerminalDisplay::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                               std::uint8_t attribute) {
+  grid_.WriteRun(row, column, codes, attribute);
+  Changed();
+}
+
+void TerminalDisplay::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
+}
+
+void TerminalDisplay::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
+  const int cells = grid_.CellsInside(top, left, bottom, right);
+  if (cells == 0) return;
+  // A clear of most of the screen ends a display: show the finished one.
+  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) DrawIfDue();
+  grid_.BlankRect(top, left, bottom, right, attribute);
+  Changed();
+}
+
+void TerminalDisplay::PlaceCursor(int row, int column) {
+  cursor_ = CellPosition{row, column};
+  dirty_ = true;
+}
+
+void TerminalDisplay::SetCursorShape(CursorShape shape) {
+  shape_ = shape;
+  dirty_ = true;
+}
+
+void TerminalDisplay::Bell() { WriteToTerminal(std::span(&kBellByte, 1)); }
+
+bool TerminalDisplay::FrameDue(long interval_ns) const {
+  return ElapsedNs(last_frame_) >= interval_ns;
+}
+
+void TerminalDisplay::DrawIfDue() {
+  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+}
+
+void TerminalDisplay::Changed() {
+  dirty_ = true;
+  if (renderer_ && FrameDue(kStaleFrameNs)) DrawFrame();
+}
+
+int TerminalDisplay::LowestTextRow() const {
+  for (int row = grid_.Size().rows; row >= 1; --row) {
+    const std::span<const Cell> cells = grid_.Row(row);
+    if (std::any_of(cells.begin(), cells.end(), [](Cell cell) { return cell != Cell{}; })) {
+      return row;
+    }
+  }
+  return 0;
+}
+
+void TerminalDisplay::DrawFrame() {
+  dirty_ = false;
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
+  if (!renderer_ || !Present()) return;
+  if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(screen_fd_));
+  const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
+  if (frame.empty()) return;
+  const int text_row = LowestTextRow();
+  const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;
+  // Until the frame is written the terminal may show either frame's text.
+  SetRestoreRow(std::max(shown_row, shown_text_row_));
+  WriteToTerminal(AsBytes(frame));
+  SetRestoreRow(shown_row);
+  shown_text_row_ = shown_row;
+}
+
+void TerminalDisplay::WriteToTerminal(std::span<const std::uint8_t> bytes) {
+  if (!Present()) return;
+  if (WriteFully(screen_fd_, bytes) == WriteEnd::kFailed) {
+    gone_.store(true);  // the keyboard reader sees the hang-up
+  }
+}
+
+// After the ending, below everything shown: the screen did not fit.
+std::string TerminalDisplay::SmallTerminalReport() const {
+  if (!renderer_ || !Present()) return {};
+  const TextSize grid = grid_.Size();
+  const int columns = std::min(start_terminal_size_.columns, grid.columns);
+  const int rows = std::min(start_terminal_size_.rows, grid.rows);
+  if (columns == grid.columns && rows == grid.rows) return {};
+  return "digipat: the screen needs " + std::to_string(grid.columns) + " x " +
+         std::to_string(grid.rows) + "; only " + std::to_string(columns) + " x " +
+         std::to_string(rows) + " of it was shown\n";
+}
+
+}  // namespace digipat

@@ -1,0 +1,78 @@
+// TerminalDisplay: the grid the program draws and the paced frames that show it on the terminal.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "console/cell_grid.hpp"
+#include "console/console_host.hpp"
+#include "platform/terminal_renderer.hpp"
+
+namespace digipat {
+
+// The screen of a terminal: the drawing calls of the ConsoleHost change an
+// 80 by 25 grid and the visible cursor, and frames bring the terminal up to
+// date, at most about 60 times a second while the program computes (just
+// before a clear of most of the screen, which ends a display, or when the
+// last frame has grown stale), and with everything drawn so far whenever
+// DrawFrame is called (the program is about to wait). Each frame tells the terminal guard the
+// lowest terminal row with text, where the cursor is left at the end. Without a terminal the grid
+// is kept and nothing is shown.
+//
+// Bell, Present and TerminalGone may be called from any thread (the keyboard
+// reader rings the bell); everything else from the program's thread only.
+class TerminalDisplay {
+ public:
+  // `screen_fd` < 0: headless.
+  TerminalDisplay(int screen_fd, bool utf8);
+
+  // The grid as the program drew it.
+  const CellGrid& Grid() const { return grid_; }
+
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute);
+  void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
+  void ScrollUp(int top, int bottom, std::uint8_t attribute);
+  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute);
+  void PlaceCursor(int row, int column);
+  void SetCursorShape(CursorShape shape);
+  void Bell();
+
+  // Shows everything drawn so far (nothing when headless or gone).
+  void DrawFrame();
+  // Draws a frame when something changed and the frame clock allows one; for
+  // waits that return often, such as the turns of a paced run.
+  void DrawIfDue();
+
+  // Whether there is a terminal and it has not gone away.
+  bool Present() const { return screen_fd_ >= 0 && !gone_.load(); }
+  // The terminal has gone away (its keyboard ended): nothing more is shown.
+  void TerminalGone() { gone_.store(true); }
+
+  // When the terminal was smaller than the grid at start, the line that says
+  // how much of it was shown; else (also headless, or once the terminal is
+  // gone) "".
+  std::string SmallTerminalReport() const;
+
+ private:
+  void Changed();
+  bool FrameDue(long interval_ns) const;
+  int LowestTextRow() const;
+  void WriteToTerminal(std::span<const std::uint8_t> bytes);
+
+  const int screen_fd_;
+  TextSize start_terminal_size_{80, 25};
+  CellGrid grid_;
+  std::optional<TerminalRenderer> renderer_;
+  CellPosition cursor_{};
+  CursorShape shape_ = CursorShape::kHidden;
+  bool dirty_ = true;
+  timespec last_frame_{};
+  int shown_text_row_ = 0;         // the lowest terminal row with text, as last drawn
+  std::atomic<bool> gone_{false};  // a write to it failed, or its keyboard ended
+};
+
+}  // namespace digipat

@@ -1,0 +1,197 @@
+// Tests of the cell grid: runs along a row, scrolls of a window, blanked rectangles, clipping.
+#include "console/cell_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace digipat {
+namespace {
+
+constexpr TextSize kSize{5, 4};
+// The attribute the operations under test write; the rows start in the
+// attributes '1' to '4', so that a picture of the attributes reads as text.
+constexpr std::uint8_t kNew = '*';
+
+std::span<const std::uint8_t> Codes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// Row r holds five letters of its own in attribute '0' + r.
+CellGrid LetteredGrid() {
+  CellGrid grid(kSize);
+  std::string_view letters = "abcdefghijklmnopqrst";
+  for (int row = 1; row <= kSize.rows; ++row) {
+    grid.WriteRun(row, 1, Codes(letters.substr(0, 5)), static_cast<std::uint8_t>('0' + row));
+    letters.remove_prefix(5);
+  }
+  return grid;
+}
+
+std::vector<std::string> CodePicture(const CellGrid& grid) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= grid.Size().rows; ++row) {
+    std::string text;
+    for (const Cell cell : grid.Row(row)) text.push_back(static_cast<char>(cell.code));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+std::vector<std::string> AttributePicture(const CellGrid& grid) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= grid.Size().rows; ++row) {
+    std::string text;
+    for (const Cell cell : grid.Row(row)) text.push_back(static_cast<char>(cell.attribute));
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+struct Case {
+  const char* name;
+  std::function<void(CellGrid&)> operation;
+  std::vector<std::string> codes;
+  std::vector<std::string> attributes;
+};
+
+void ExpectCases(const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    CellGrid grid = LetteredGrid();
+    c.operation(grid);
+    EXPECT_EQ(CodePicture(grid), c.codes) << c.name;
+    EXPECT_EQ(AttributePicture(grid), c.attributes) << c.name;
+  }
+}
+
+const std::vector<std::string> kLetters = {"abcde", "fghij", "klmno", "pqrst"};
+const std::vector<std::string> kRowAttributes = {"11111", "22222", "33333", "44444"};
+
+TEST(CellGrid, StartsBlankInTheNormalAttribute) {
+  const CellGrid grid(TextSize{80, 25});
+  EXPECT_EQ(grid.Size().columns, 80);
+  EXPECT_EQ(grid.Size().rows, 25);
+  for (int row = 1; row <= 25; ++row) {
+    ASSERT_EQ(grid.Row(row).size(), 80U);
+    for (const Cell cell : grid.Row(row)) ASSERT_EQ(cell, (Cell{' ', kNormalAttribute})) << row;
+  }
+}
+
+TEST(CellGrid, RunAlongARowIsClippedToTheRow) {
+  ExpectCases({
+      {"inside",
+       [](CellGrid& g) { g.WriteRun(2, 2, Codes("XYZ"), kNew); },
+       {"abcde", "fXYZj", "klmno", "pqrst"},
+       {"11111", "2***2", "33333", "44444"}},
+      {"past the last column",
+       [](CellGrid& g) { g.WriteRun(3, 4, Codes("XYZ"), kNew); },
+       {"abcde", "fghij", "klmXY", "pqrst"},
+       {"11111", "22222", "333**", "44444"}},
+      {"longer than the row",
+       [](CellGrid& g) { g.WriteRun(4, 1, Codes("VWXYZ!"), kNew); },
+       {"abcde", "fghij", "klmno", "VWXYZ"},
+       {"11111", "22222", "33333", "*****"}},
+      {"from before column 1",
+       [](CellGrid& g) { g.WriteRun(1, -1, Codes("XYZ"), kNew); },
+       {"Zbcde", "fghij", "klmno", "pqrst"},
+       {"*1111", "22222", "33333", "44444"}},
+      {"ending before column 1", [](CellGrid& g) { g.WriteRun(1, -2, Codes("XYZ"), kNew); },
+       kLetters, kRowAttributes},
+      {"after the last column", [](CellGrid& g) { g.WriteRun(1, 6, Codes("XYZ"), kNew); }, kLetters,
+       kRowAttributes},
+      {"below the grid", [](CellGrid& g) { g.WriteRun(5, 1, Codes("XYZ"), kNew); }, kLetters,
+       kRowAttributes},
+      {"above the grid", [](CellGrid& g) { g.WriteRun(0, 1, Codes("XYZ"), kNew); }, kLetters,
+       kRowAttributes},
+      {"empty", [](CellGrid& g) { g.WriteRun(2, 2, Codes(""), kNew); }, kLetters, kRowAttributes},
+  });
+}
+
+TEST(CellGrid, ScrollMovesOnlyTheWindowAndBlanksItsBottomRow) {
+  ExpectCases({
+      {"rows 2 to 3",
+       [](CellGrid& g) { EXPECT_TRUE(g.ScrollUp(2, 3, kNew)); },
+       {"abcde", "klmno", "     ", "pqrst"},
+       {"11111", "33333", "*****", "44444"}},
+      {"the whole grid",
+       [](CellGrid& g) { EXPECT_TRUE(g.ScrollUp(1, 4, kNew)); },
+       {"fghij", "klmno", "pqrst", "     "},
+       {"22222", "33333", "44444", "*****"}},
+      {"one row",
+       [](CellGrid& g) { EXPECT_TRUE(g.ScrollUp(3, 3, kNew)); },
+       {"abcde", "fghij", "     ", "pqrst"},
+       {"11111", "22222", "*****", "44444"}},
+      {"clipped to the grid",
+       [](CellGrid& g) { EXPECT_TRUE(g.ScrollUp(0, 9, kNew)); },
+       {"fghij", "klmno", "pqrst", "     "},
+       {"22222", "33333", "44444", "*****"}},
+      {"bottom above top", [](CellGrid& g) { EXPECT_FALSE(g.ScrollUp(3, 2, kNew)); }, kLetters,
+       kRowAttributes},
+      {"below the grid", [](CellGrid& g) { EXPECT_FALSE(g.ScrollUp(5, 6, kNew)); }, kLetters,
+       kRowAttributes},
+  });
+}
+
+TEST(CellGrid, BlankRectTakesItsEdgesAndIsClippedToTheGrid) {
+  ExpectCases({
+      {"inside",
+       [](CellGrid& g) { g.BlankRect(2, 2, 3, 4, kNew); },
+       {"abcde", "f   j", "k   o", "pqrst"},
+       {"11111", "2***2", "3***3", "44444"}},
+      {"the last column",
+       [](CellGrid& g) { g.BlankRect(1, 5, 4, 5, kNew); },
+       {"abcd ", "fghi ", "klmn ", "pqrs "},
+       {"1111*", "2222*", "3333*", "4444*"}},
+      {"one cell",
+       [](CellGrid& g) { g.BlankRect(3, 3, 3, 3, kNew); },
+       {"abcde", "fghij", "kl no", "pqrst"},
+       {"11111", "22222", "33*33", "44444"}},
+      {"over the top left corner",
+       [](CellGrid& g) { g.BlankRect(-1, 0, 1, 1, kNew); },
+       {" bcde", "fghij", "klmno", "pqrst"},
+       {"*1111", "22222", "33333", "44444"}},
+      {"over the bottom right corner",
+       [](CellGrid& g) { g.BlankRect(4, 4, 9, 9, kNew); },
+       {"abcde", "fghij", "klmno", "pqr  "},
+       {"11111", "22222", "33333", "444**"}},
+      {"right before left", [](CellGrid& g) { g.BlankRect(2, 3, 2, 2, kNew); }, kLetters,
+       kRowAttributes},
+      {"right of the grid", [](CellGrid& g) { g.BlankRect(1, 6, 4, 8, kNew); }, kLetters,
+       kRowAttributes},
+  });
+}
+
+TEST(CellGrid, CellsInsideCountsTheClippedRectangle) {
+  const CellGrid grid(kSize);
+  struct Count {
+    int top;
+    int left;
+    int bottom;
+    int right;
+    int cells;
+  };
+  const Count counts[] = {
+      {1, 1, 4, 5, 20}, {2, 2, 3, 4, 6}, {0, 0, 9, 9, 20}, {4, 5, 4, 5, 1},
+      {3, 1, 2, 5, 0},  {1, 6, 4, 9, 0}, {5, 1, 9, 5, 0},  {-3, -3, 0, 0, 0},
+  };
+  for (const Count& c : counts) {
+    EXPECT_EQ(grid.CellsInside(c.top, c.left, c.bottom, c.right), c.cells)
+        << c.top << "," << c.left << " to " << c.bottom << "," << c.right;
+  }
+}
+
+TEST(CellGrid, WriteCellLeavesOutPlacesOutsideTheGrid) {
+  CellGrid grid = LetteredGrid();
+  EXPECT_TRUE(grid.WriteCell(4, 5, Cell{'Z', kNew}));
+  EXPECT_EQ(grid.CellAt(4, 5), (Cell{'Z', kNew}));
+  for (const auto& [row, column] : {std::pair{0, 1}, {1, 0}, {5, 1}, {1, 6}}) {
+    EXPECT_FALSE(grid.WriteCell(row, column, Cell{'Q', kNew})) << row << "," << column;
+  }
+  EXPECT_EQ(CodePicture(grid), (std::vector<std::string>{"abcde", "fghij", "klmno", "pqrsZ"}));
+}
+
+}  // namespace
+}  // namespace digipat
