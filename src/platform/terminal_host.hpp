@@ -104,9 +104,6 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
 
-  // The grid as the program drew it.
-  const CellGrid& Grid() const { return display_.Grid(); }
-
  private:
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
