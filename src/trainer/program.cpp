@@ -22,7 +22,6 @@
 namespace digipat {
 namespace {
 
-constexpr std::uint16_t kFirstDataLine = 5010;
 // A paced run waits at the clear that begins each presentation's display,
 // while the screen shows the whole display before it.
 constexpr std::uint16_t kPacedLine = 1480;
@@ -63,8 +62,8 @@ void ProgramSequence(Run& run) {
   run.trainer.LoadTrainingSet(reader);
   run.trainer.TrainNetwork(run.display);
   // Control passes through the data lines, which run only their hooks.
-  for (const LineTableEntry& entry : ProgramLineTable()) {
-    if (entry.line_number >= kFirstDataLine) run.hook(entry.line_number);
+  for (const SourceLine& line : kSourceLines) {
+    if (line.kind == LineKind::kData) run.hook(line.number);
   }
 }
 
