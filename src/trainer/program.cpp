@@ -1,6 +1,7 @@
 // RunProgram: the main routine and the run's ending.
 #include "trainer/program.hpp"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,9 +23,8 @@
 namespace digipat {
 namespace {
 
-// A paced run waits at the clear that begins each presentation's display,
-// while the screen shows the whole display before it.
-constexpr std::uint16_t kPacedLine = 1480;
+// The lines before the first statement, which run only their hooks.
+constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 300, 325});
 
 // Everything one run holds, for the whole run.
 struct Run {
@@ -35,7 +35,9 @@ struct Run {
         hook(events, waiter),
         trainer(state, generator, hook),
         display(screen, output) {
-    if (waiter.Paced()) hook.PaceAt(kPacedLine);
+    // A paced run waits at the clear that begins each presentation's display,
+    // while the screen shows the whole display before it.
+    if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
   }
 
   Screen screen;
@@ -50,12 +52,12 @@ struct Run {
 
 // The main routine: lines 100 to 5200 in order.
 void ProgramSequence(Run& run) {
-  for (std::uint16_t line : {100, 125, 150, 250, 300, 325}) run.hook(line);
-  run.hook(345);
+  for (ProgramLine line : kOpeningLines) RunLineHook(run.hook, line);
+  RunLineHook(run.hook, 345);
   run.screen.ClearScreen();
-  run.hook(350);
+  RunLineHook(run.hook, 350);
   SeedPrompt(run.output, run.editor, run.generator);
-  run.hook(399);
+  RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
   DataReader reader(TrainingData());

@@ -1,11 +1,13 @@
-// The program's source lines, the module's LineTable, name field and code positions.
+// The program's source lines, ProgramLine and its line starts, the LineTable and code positions.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "runtime/line_hook.hpp"
 #include "runtime/line_table.hpp"
 
 namespace digipat {
@@ -205,6 +207,47 @@ inline constexpr auto kSourceLines = [] {
       data(5200),
   });
 }();
+
+// Whether the table has line `number`; whether it has it as a line with code.
+constexpr bool HasSourceLine(int number) {
+  return std::ranges::any_of(kSourceLines, [&](SourceLine line) { return line.number == number; });
+}
+constexpr bool HasExecutableLine(int number) {
+  return std::ranges::any_of(
+      kSourceLines, [&](SourceLine line) { return line.number == number && line.Executable(); });
+}
+
+// An executable line of the program, named by its number. The number is
+// checked against kSourceLines when the code is compiled: one that is not
+// there, or is a remark, makes the constant evaluation fail (the throw), so
+// the code does not compile. At run time it is the bare number.
+class ProgramLine {
+ public:
+  // Not explicit, so that a hook names its line by the number alone.
+  consteval ProgramLine(int number) : number_(static_cast<std::uint16_t>(number)) {
+    if (!HasSourceLine(number)) throw "not a line of the program";
+    if (!HasExecutableLine(number)) throw "a remark line, which has no code and runs no hook";
+  }
+
+  constexpr std::uint16_t Number() const { return number_; }
+
+ private:
+  std::uint16_t number_;
+};
+
+// The trainer's LineStart, which takes only the program's executable lines.
+class ProgramLineStart {
+ public:
+  explicit ProgramLineStart(LineHook& hook) : start_(hook) {}
+
+  void operator()(ProgramLine line) const { start_(line.Number()); }
+
+ private:
+  LineStart start_;
+};
+
+// The hook of an executable line outside the trainer's loops.
+inline void RunLineHook(LineHook& hook, ProgramLine line) { hook(line.Number()); }
 
 // Every source line of the trainer's module in source order (remark lines
 // included), with its code position, closed by an entry of position 0.

@@ -5,10 +5,15 @@
 
 #include "random/random_generator.hpp"
 #include "runtime/line_hook.hpp"
+#include "trainer/program_lines.hpp"
 #include "trainer/trainer_state.hpp"
 #include "trainer/training_set.hpp"
 
 namespace digipat {
+
+// Line 1480, the clear of display point 1 that begins each presentation's
+// display.
+inline constexpr ProgramLine kPresentationClearLine = 1480;
 
 // The progress display's steps at the three display points of a presentation.
 class DisplayPoints {
@@ -48,8 +53,8 @@ class Trainer {
   void TrainNetwork(DisplayPoints& display);
 
  private:
-  void LoadGlyph(LineStart line, DataReader& reader);
-  void ApplyLabelRule(LineStart line);
+  void LoadGlyph(ProgramLineStart line, DataReader& reader);
+  void ApplyLabelRule(ProgramLineStart line);
 
   TrainerState& s_;
   RandomGenerator& generator_;
