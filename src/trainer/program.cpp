@@ -28,13 +28,15 @@ constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 3
 
 // Everything one run holds, for the whole run.
 struct Run {
-  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer)
+  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+      LineTraceSink* trace)
       : screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
         hook(events, waiter),
         trainer(state, generator, hook),
         display(screen, output) {
+    hook.SetTrace(trace);
     // A paced run waits at the clear that begins each presentation's display,
     // while the screen shows the whole display before it.
     if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
@@ -96,11 +98,12 @@ ErrorCode LastOutputEnding(ConsoleHost& host) {
 
 }  // namespace
 
-int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer) {
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+               LineTraceSink* trace) {
   std::unique_ptr<Run> run;
   ErrorCode termination_reason = 0;
   try {
-    run = std::make_unique<Run>(host, events, waiter, printer);
+    run = std::make_unique<Run>(host, events, waiter, printer, trace);
   } catch (const std::bad_alloc&) {
     host.WriteStderr(MessageText(kOutOfMemory));
     host.WriteStderr("\n");
