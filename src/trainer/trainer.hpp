@@ -11,8 +11,7 @@
 
 namespace digipat {
 
-// Line 1480, the clear of display point 1 that begins each presentation's
-// display.
+// The clear of display point 1, which begins each presentation's display.
 inline constexpr ProgramLine kPresentationClearLine = 1480;
 
 // The progress display's steps at the three display points of a presentation.
@@ -38,8 +37,8 @@ class NoDisplay final : public DisplayPoints {
 };
 
 // The trainer's statements, each line beginning with the line hook for its
-// number. Every formula is evaluated in the written order in extended
-// precision and rounded once when stored.
+// number, a ProgramLine. Every formula is evaluated in the written order in
+// extended precision and rounded once when stored.
 class Trainer {
  public:
   Trainer(TrainerState& state, RandomGenerator& generator, LineHook& hook)
