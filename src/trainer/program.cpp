@@ -1,6 +1,7 @@
 // RunProgram: the main routine and the run's ending.
 #include "trainer/program.hpp"
 
+#include <array>
 #include <memory>
 #include <new>
 #include <optional>
@@ -22,21 +23,23 @@
 namespace digipat {
 namespace {
 
-constexpr std::uint16_t kFirstDataLine = 5010;
-// A paced run waits at the clear that begins each presentation's display,
-// while the screen shows the whole display before it.
-constexpr std::uint16_t kPacedLine = 1480;
+// The lines before the first statement, which run only their hooks.
+constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 300, 325});
 
 // Everything one run holds, for the whole run.
 struct Run {
-  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer)
+  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+      LineTraceSink* trace)
       : screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
         hook(events, waiter),
         trainer(state, generator, hook),
         display(screen, output) {
-    if (waiter.Paced()) hook.PaceAt(kPacedLine);
+    hook.SetTrace(trace);
+    // A paced run waits at the clear that begins each presentation's display,
+    // while the screen shows the whole display before it.
+    if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
   }
 
   Screen screen;
@@ -51,20 +54,20 @@ struct Run {
 
 // The main routine: lines 100 to 5200 in order.
 void ProgramSequence(Run& run) {
-  for (std::uint16_t line : {100, 125, 150, 250, 300, 325}) run.hook(line);
-  run.hook(345);
+  for (ProgramLine line : kOpeningLines) RunLineHook(run.hook, line);
+  RunLineHook(run.hook, 345);
   run.screen.ClearScreen();
-  run.hook(350);
+  RunLineHook(run.hook, 350);
   SeedPrompt(run.output, run.editor, run.generator);
-  run.hook(399);
+  RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
   DataReader reader(TrainingData());
   run.trainer.LoadTrainingSet(reader);
   run.trainer.TrainNetwork(run.display);
   // Control passes through the data lines, which run only their hooks.
-  for (const LineTableEntry& entry : ProgramLineTable()) {
-    if (entry.line_number >= kFirstDataLine) run.hook(entry.line_number);
+  for (const SourceLine& line : kSourceLines) {
+    if (line.kind == LineKind::kData) run.hook(line.number);
   }
 }
 
@@ -95,11 +98,12 @@ ErrorCode LastOutputEnding(ConsoleHost& host) {
 
 }  // namespace
 
-int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer) {
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+               LineTraceSink* trace) {
   std::unique_ptr<Run> run;
   ErrorCode termination_reason = 0;
   try {
-    run = std::make_unique<Run>(host, events, waiter, printer);
+    run = std::make_unique<Run>(host, events, waiter, printer, trace);
   } catch (const std::bad_alloc&) {
     host.WriteStderr(MessageText(kOutOfMemory));
     host.WriteStderr("\n");

@@ -3,6 +3,7 @@
 
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
+#include "runtime/line_hook.hpp"
 
 namespace digipat {
 
@@ -16,7 +17,8 @@ constexpr int kExitOutputClosed = 141;  // 128 plus the broken-pipe signal's num
 // Runs the whole program on the given console, from the first clear to the
 // last screen, including the ending (report, "*Break*", the key wait).
 // Returns the exit status. Every way out returns here, so the caller can put
-// the terminal back.
-int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer);
+// the terminal back. A trace, when given, receives every line the run passes.
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+               LineTraceSink* trace = nullptr);
 
 }  // namespace digipat

@@ -31,8 +31,8 @@ Extended ErrorTerm(Single out, Extended factor) {
 // numbers 1, 2, ... in turn: they are stored for every reader of the variable
 // and handed to the body as a CounterValue, which needs no subscript check.
 template <int kLast, typename Body>
-void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
-                  std::uint16_t close_line, Body body) {
+void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
+                  ProgramLine close_line, Body body) {
   line(open_line);
   counter = 1;
   for (int value = 1; value <= kLast; ++value) {
@@ -48,7 +48,7 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
 // own: the compiler then places the registers for one loop nest at a time,
 // which keeps the software extended type's arithmetic out of memory.
 
-[[gnu::noinline]] void HiddenLayer(TrainerState& s, LineStart line, Glyph c) {
+[[gnu::noinline]] void HiddenLayer(TrainerState& s, ProgramLineStart line, Glyph c) {
   CountingLoop<kHiddenCount>(line, s.J, 1100, 1400, [&](auto j) {
     line(1125);
     // HiddenSum(J) is read back from a copy of what line 1200 stored last: the
@@ -69,7 +69,7 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
   s.HiddenOut(Single{21}) = StoreSingle(1);
 }
 
-[[gnu::noinline]] void OutputLayer(TrainerState& s, LineStart line, DisplayPoints& display,
+[[gnu::noinline]] void OutputLayer(TrainerState& s, ProgramLineStart line, DisplayPoints& display,
                                    Glyph c) {
   CountingLoop<kOutputCount>(line, s.J, 1500, 1800, [&](auto j) {
     line(1525);
@@ -96,7 +96,7 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
   });
 }
 
-[[gnu::noinline]] void ChangeOutputWeights(TrainerState& s, LineStart line) {
+[[gnu::noinline]] void ChangeOutputWeights(TrainerState& s, ProgramLineStart line) {
   CountingLoop<kHiddenCount>(line, s.I, 2110, 3000, [&](auto i) {
     line(2550);
     Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
@@ -117,7 +117,7 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
   });
 }
 
-[[gnu::noinline]] void ChangeInputWeights(TrainerState& s, LineStart line, Glyph c) {
+[[gnu::noinline]] void ChangeInputWeights(TrainerState& s, ProgramLineStart line, Glyph c) {
   CountingLoop<kHiddenCount>(line, s.J, 3100, 3500, [&](auto j) {
     CountingLoop<kInputCount>(line, s.I, 3200, 3400, [&](auto i) {
       line(3300);
@@ -130,9 +130,9 @@ void CountingLoop(LineStart line, Single& counter, std::uint16_t open_line,
 }
 
 // Lines 1100 to 3500.
-void Presentation(TrainerState& s, LineStart line, DisplayPoints& display, Glyph c) {
+void Presentation(TrainerState& s, ProgramLineStart line, DisplayPoints& display, Glyph c) {
   HiddenLayer(s, line, c);
-  line(1480);
+  line(kPresentationClearLine);
   display.ClearForPresentation();
   OutputLayer(s, line, display, c);
   line(1850);
@@ -144,7 +144,7 @@ void Presentation(TrainerState& s, LineStart line, DisplayPoints& display, Glyph
 }  // namespace
 
 void Trainer::FillWeights() {
-  const LineStart line(hook_);
+  const ProgramLineStart line(hook_);
   CountingLoop<kInputCount>(line, s_.I, 400, 440, [&](auto i) {
     CountingLoop<kHiddenCount>(line, s_.J, 410, 430, [&](auto j) {
       line(420);
@@ -162,11 +162,11 @@ void Trainer::FillWeights() {
 }
 
 void Trainer::LoadTrainingSet(DataReader& reader) {
-  const LineStart line(hook_);
+  const ProgramLineStart line(hook_);
   CountingLoop<kGlyphCount>(line, s_.I, 700, 790, [&](auto) { LoadGlyph(line, reader); });
 }
 
-void Trainer::LoadGlyph(LineStart line, DataReader& reader) {
+void Trainer::LoadGlyph(ProgramLineStart line, DataReader& reader) {
   CountingLoop<kPixelCount>(line, s_.J, 750, 775, [&](auto) {
     line(760);
     Single& pixel = s_.Patterns(s_.I, s_.J);  // the place is found before the read
@@ -184,7 +184,7 @@ void Trainer::LoadGlyph(LineStart line, DataReader& reader) {
   s_.Patterns(s_.I, Single{21}) = StoreSingle(1);
 }
 
-void Trainer::ApplyLabelRule(LineStart line) {
+void Trainer::ApplyLabelRule(ProgramLineStart line) {
   line(785);
   const std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
   if (label.empty()) RaiseRunError(kIllegalFunctionCall);
@@ -199,7 +199,7 @@ void Trainer::ApplyLabelRule(LineStart line) {
 }
 
 void Trainer::TrainNetwork(DisplayPoints& display) {
-  const LineStart line(hook_);
+  const ProgramLineStart line(hook_);
   TrainerState& s = s_;
   CountingLoop<kPassCount>(line, s.PassNumber, 900, 3700, [&](auto) {
     CountingLoop<kGlyphCount>(line, s.CharacterNumber, 1000, 3600,

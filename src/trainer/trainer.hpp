@@ -5,10 +5,14 @@
 
 #include "random/random_generator.hpp"
 #include "runtime/line_hook.hpp"
+#include "trainer/program_lines.hpp"
 #include "trainer/trainer_state.hpp"
 #include "trainer/training_set.hpp"
 
 namespace digipat {
+
+// The clear of display point 1, which begins each presentation's display.
+inline constexpr ProgramLine kPresentationClearLine = 1480;
 
 // The progress display's steps at the three display points of a presentation.
 class DisplayPoints {
@@ -33,8 +37,8 @@ class NoDisplay final : public DisplayPoints {
 };
 
 // The trainer's statements, each line beginning with the line hook for its
-// number. Every formula is evaluated in the written order in extended
-// precision and rounded once when stored.
+// number, a ProgramLine. Every formula is evaluated in the written order in
+// extended precision and rounded once when stored.
 class Trainer {
  public:
   Trainer(TrainerState& state, RandomGenerator& generator, LineHook& hook)
@@ -48,8 +52,8 @@ class Trainer {
   void TrainNetwork(DisplayPoints& display);
 
  private:
-  void LoadGlyph(LineStart line, DataReader& reader);
-  void ApplyLabelRule(LineStart line);
+  void LoadGlyph(ProgramLineStart line, DataReader& reader);
+  void ApplyLabelRule(ProgramLineStart line);
 
   TrainerState& s_;
   RandomGenerator& generator_;

@@ -1,10 +1,12 @@
 // The 60 built-in data lines and the DataReader.
 #include "trainer/training_set.hpp"
 
+#include <algorithm>
 #include <array>
 
 #include "number/number_reader.hpp"
 #include "runtime/run_error.hpp"
+#include "trainer/program_lines.hpp"
 
 namespace digipat {
 namespace {
@@ -24,6 +26,9 @@ constexpr auto kTrainingData = std::to_array<std::string_view>({
     "    1, 0, 0, 1",     "    1, 0, 0, 1",   "    1, 0, 0, 1", "    0, 1, 1, 0", "    \"0\"",
 });
 static_assert(kTrainingData.size() == 60);
+// Each data line of the text is one of the program's data lines.
+static_assert(std::ranges::count(kSourceLines, LineKind::kData, &SourceLine::kind) ==
+              kTrainingData.size());
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 

@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "display_reference.hpp"
+#include "line_sequence.hpp"
 #include "memory_host.hpp"
 #include "trainer_fixture.hpp"
 
@@ -19,8 +25,32 @@ struct ProgramRun {
   MemoryHost host;
   KeyEvents events;
   testing::NoWait waiter;
-  int Run() { return RunProgram(host, events, waiter, nullptr); }
+  int Run(LineTraceSink* trace = nullptr) {
+    return RunProgram(host, events, waiter, nullptr, trace);
+  }
 };
+
+// Records each line the first time the hook runs it.
+class FirstStarts final : public LineTraceSink {
+ public:
+  void TraceLine(std::uint16_t line) override {
+    if (seen_[line]) return;
+    seen_[line] = true;
+    lines.push_back(line);
+  }
+  std::vector<std::uint16_t> lines;
+
+ private:
+  std::vector<bool> seen_ = std::vector<bool>(0x10000);
+};
+
+// The lines of `a` that are not in `b`.
+std::vector<std::uint16_t> Without(const std::set<std::uint16_t>& a,
+                                   const std::set<std::uint16_t>& b) {
+  std::vector<std::uint16_t> rest;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(rest));
+  return rest;
+}
 
 TEST(Program, SeedZeroOnTheConsoleEndsWithTheLastScreen) {
   ProgramRun run;
@@ -42,6 +72,24 @@ TEST(Program, SeedZeroOnTheConsoleEndsWithTheLastScreen) {
   EXPECT_TRUE(run.host.StderrText().empty());
   EXPECT_EQ(run.host.CursorPlace().row, 13);
   EXPECT_EQ(run.host.CursorPlace().column, 1);
+}
+
+// A whole run passes every executable line of the table and no other line,
+// and each first in the table's order: a line that no hook runs, a hook for a
+// line the table does not have as executable, and two hooks exchanged
+// anywhere in the program all show here.
+TEST(Program, AWholeRunPassesEveryExecutableLineFirstInTheTableOrder) {
+  ProgramRun run;
+  run.host.PushText("0\r");
+  FirstStarts starts;
+  EXPECT_EQ(run.Run(&starts), kExitNormal);
+
+  const std::vector<std::uint16_t> executable = testing::ExecutableLines();
+  const std::set<std::uint16_t> table(executable.begin(), executable.end());
+  const std::set<std::uint16_t> ran(starts.lines.begin(), starts.lines.end());
+  EXPECT_EQ(Without(table, ran), std::vector<std::uint16_t>{}) << "executable lines that never ran";
+  EXPECT_EQ(Without(ran, table), std::vector<std::uint16_t>{}) << "lines that ran, not executable";
+  EXPECT_EQ(testing::FirstDifference(starts.lines, executable), "");
 }
 
 TEST(Program, RedirectedRunWritesTheWholeByteStream) {

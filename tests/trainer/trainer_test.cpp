@@ -8,7 +8,9 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <vector>
 
+#include "line_sequence.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer_fixture.hpp"
 
@@ -23,6 +25,16 @@ std::set<std::uint16_t> RemarkLines() {
     if (table[n].code_position == table[n + 1].code_position) remarks.insert(table[n].line_number);
   }
   return remarks;
+}
+
+// The lines of the whole training, 900 to 3700: the table's executable lines
+// between them, each loop's body run as often as the loop counts.
+std::vector<std::uint16_t> TrainingLines() {
+  constexpr testing::ProgramLoop kLoops[] = {
+      {900, 3700, 1000}, {1000, 3600, 10}, {1100, 1400, 21}, {1150, 1300, 21}, {1500, 1800, 10},
+      {1550, 1700, 21},  {2110, 3000, 21}, {2600, 2850, 10}, {3100, 3500, 21}, {3200, 3400, 21},
+  };
+  return testing::ExpandLoops(testing::ExecutableLines(900, 3700), kLoops);
 }
 
 TEST(Trainer, FirstWeightsFromSeedZero) {
@@ -82,6 +94,10 @@ TEST(Trainer, EveryPresentationRunsThreeThousandOneHundredAndTwoLines) {
   }
   EXPECT_EQ(std::count(recorder.lines.begin(), recorder.lines.end(), 1480), 10'000);
   EXPECT_EQ(recorder.lines.back(), 3700);
+  // Every presentation runs its lines in the table's order and as often as
+  // its loops count, so a hook that names another line of the presentation
+  // shows here.
+  EXPECT_EQ(testing::FirstDifference(recorder.lines, TrainingLines()), "");
 }
 
 TEST(Trainer, CountersEndOneBeyondTheirLimits) {
