@@ -1,8 +1,13 @@
 # The same warnings and floating-point settings for every target of the project.
 function(digipat_target_options target)
   target_compile_options(${target} PRIVATE
-    -Wall -Wextra -Wpedantic -Wshadow
+    -Wall -Wextra -Wpedantic -Wshadow -Wconversion
     -ffp-contract=off -fno-fast-math)
+  # clang's -Wconversion also takes in the sign conversions that g++ leaves out
+  # in C++; both compilers check the same conversions.
+  if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_compile_options(${target} PRIVATE -Wno-sign-conversion)
+  endif()
   if(DIGIPAT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

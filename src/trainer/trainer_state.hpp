@@ -23,10 +23,15 @@ class CounterValue {
 };
 
 // A subscript of a dimension 0..kUpper: a Single is converted and checked as
-// the rules say; a counter is in range by its loop's bounds.
+// the rules say, a whole number (a constant subscript) as the Single it
+// stands for; a counter is in range by its loop's bounds.
 template <int kUpper>
 int SubscriptOf(Single value) {
   return Subscript(value, kUpper);
+}
+template <int kUpper>
+int SubscriptOf(int value) {
+  return Subscript(static_cast<Single>(value), kUpper);
 }
 template <int kUpper, int kLast>
 constexpr int SubscriptOf(CounterValue<kLast> counter) {
