@@ -1,3 +1,5 @@
+// The benchmark main: interleaved repetitions, medians as ratios to the bare loop nest.
+//
 // Runs every benchmark with interleaved repetitions, then prints each one's
 // median as a ratio to the bare loop nest over the build's extended type.
 

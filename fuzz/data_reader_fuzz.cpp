@@ -1,3 +1,5 @@
+// Fuzz target of the data reader against a model of the data rules.
+//
 // Any data text, split into lines at line feeds, read item by item as Single
 // and String in an order the input chooses. The reader must agree with a model
 // of the data rules (which also shows that its cursor only moves forward),

@@ -1,3 +1,5 @@
+// Fuzz target of formatted print: patterns and items, and what each field promises.
+//
 // A pattern of up to 255 characters with any series of Text, Int16, Single
 // and Double items through a formatted print statement. Only "Illegal
 // function call" and "Type mismatch" may be raised; the statement writes what

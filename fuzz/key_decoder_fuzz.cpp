@@ -1,3 +1,5 @@
+// Fuzz target of the terminal key decoder.
+//
 // Any byte stream into the terminal key decoder. Every result is a valid key
 // (or a refused character); a printable ASCII byte met outside a sequence is
 // that character; draining after a run of bytes gives the first results of

@@ -1,3 +1,5 @@
+// Fuzz target of the line input on a memory console.
+//
 // Any byte stream as keys for the line input on an 80x25 memory console, with
 // standard input and output redirected or not as the first byte says. Line
 // input must end with one value per item, or with "Input past end of file" or

@@ -1,3 +1,5 @@
+// Fuzz target of the number reader, for every item type.
+//
 // Any text at any start position, read as every item type: ParseNumber
 // returns or raises "Overflow" or "Type mismatch" only, agrees with
 // ScanNumber, stays within the text and the number length limit, and an

@@ -1,3 +1,5 @@
+// main: the program on a POSIX terminal.
+//
 // The program on a POSIX terminal: makes sure of its standard streams, reads
 // its command line, finds the console, guards it, runs, and puts the
 // terminal back.

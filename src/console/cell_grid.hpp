@@ -1,5 +1,4 @@
-// CellGrid: the cells of a text screen, each a code and an attribute, with writes, scrolls and
-// blanks.
+// CellGrid: the cells of a text screen with writes, runs, scrolls and blanks.
 #pragma once
 
 #include <cassert>

@@ -1,5 +1,4 @@
-// KeyboardReader: the thread that decodes the terminal's keys: Ctrl+C, Ctrl+S, Ctrl+Z, Ctrl+P, the
-// key queue.
+// KeyboardReader: the keyboard's thread, its control keys and the key queue.
 #pragma once
 
 #include <array>

@@ -1,3 +1,5 @@
+// The table of endings from outside, each run on the built program.
+//
 // Every way a run can end from outside, one row per case: write errors on
 // standard output, closed standard descriptors, a terminal that goes away,
 // signals, inherited ignored signals, an interrupt while output is blocked,

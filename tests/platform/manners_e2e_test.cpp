@@ -1,3 +1,5 @@
+// The table of terminal manners, each run on the built program.
+//
 // How the program behaves as a terminal program, one row per case: its
 // options, a dumb terminal, pasted keys, Ctrl+Z, keys during a pause, small
 // terminals, a paced run and the printer file. Each row runs the real

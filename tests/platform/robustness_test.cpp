@@ -1,3 +1,5 @@
+// The whole program on random standard input.
+//
 // The whole program on random standard input: hundreds of fixed seeds, each
 // run headless (in a session of its own, without a terminal) with standard
 // output and error in files and a deadline. A run ends normally (status 0)

@@ -1,3 +1,5 @@
+// The expected redirected output of the seed-0 run, from the reference data.
+//
 // Writes the expected redirected output of the seed-0 run, built from the
 // reference display data, to standard output.
 

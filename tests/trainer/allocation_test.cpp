@@ -1,3 +1,5 @@
+// Allocation counting: a stretch of the run allocates nothing.
+//
 // Counts every allocation of this test binary, so that a test can show that a
 // stretch of the run allocates nothing.
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The bare loop nest against the trainer, bit for bit.
+//
 // The bare loop nest that the benchmarks use as their yardstick computes what
 // the trainer computes, presentation by presentation and weight by weight.
 
