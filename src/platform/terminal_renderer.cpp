@@ -51,7 +51,7 @@ void AppendAttributeSequence(std::uint8_t attribute, std::string& out) {
 }
 
 TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8)
-    : grid_(grid), terminal_(terminal), utf8_(utf8), shown_(grid) {
+    : shown_(grid), terminal_(terminal), utf8_(utf8) {
   const auto rows = static_cast<std::size_t>(grid.rows);
   out_.reserve(rows * static_cast<std::size_t>(grid.columns) * kMaxCellBytes + rows * 16 +
                kFrameOverheadBytes);
@@ -65,14 +65,14 @@ void TerminalRenderer::SetTerminalSize(TextSize terminal) {
 void TerminalRenderer::RequestFullRedraw() { full_redraw_ = true; }
 
 CellPosition TerminalRenderer::TerminalPlace(CellPosition cursor) const {
-  return CellPosition{
-      std::clamp(cursor.row, 1, std::max(1, terminal_.rows)),
-      std::clamp(std::min(cursor.column, grid_.columns), 1, std::max(1, terminal_.columns))};
+  return CellPosition{std::clamp(cursor.row, 1, std::max(1, terminal_.rows)),
+                      std::clamp(std::min(cursor.column, shown_.Size().columns), 1,
+                                 std::max(1, terminal_.columns))};
 }
 
 std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cursor,
                                           CursorShape shape) {
-  assert(drawn.Size().rows == grid_.rows && drawn.Size().columns == grid_.columns);
+  assert(drawn.Size().rows == shown_.Size().rows && drawn.Size().columns == shown_.Size().columns);
   out_.clear();
   Append(kBeginSync);
   Append(kWrapOff);
@@ -87,8 +87,8 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
     shape_sent_ = kUnknown;
     full_redraw_ = false;
   }
-  const int rows = std::min(grid_.rows, terminal_.rows);
-  const int columns = std::min(grid_.columns, terminal_.columns);
+  const int rows = std::min(shown_.Size().rows, terminal_.rows);
+  const int columns = std::min(shown_.Size().columns, terminal_.columns);
   for (int row = 1; row <= rows; ++row) {
     const std::span<const Cell> wanted = drawn.Row(row);
     const std::span<const Cell> shown = shown_.Row(row);
@@ -136,7 +136,7 @@ void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
 
 void TerminalRenderer::DrawCursor(CellPosition cursor, CursorShape shape) {
   const bool inside = cursor.row >= 1 && cursor.row <= terminal_.rows && cursor.column >= 1 &&
-                      std::min(cursor.column, grid_.columns) <= terminal_.columns;
+                      std::min(cursor.column, shown_.Size().columns) <= terminal_.columns;
   const bool visible = shape != CursorShape::kHidden && inside;
   if (!visible) {
     if (cursor_shown_ != 0) {

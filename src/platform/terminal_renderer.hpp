@@ -45,11 +45,11 @@ class TerminalRenderer {
   void Append(std::string_view text);
   void AppendNumber(int value);
 
-  TextSize grid_;
+  // What the terminal shows, where known; its size is the grid size.
+  CellGrid shown_;
   TextSize terminal_;
   bool utf8_;
   bool full_redraw_ = true;
-  CellGrid shown_;  // what the terminal shows, where known
   std::string out_;
   // What the terminal is known to hold; kUnknown when it is not known.
   int pen_attribute_ = kUnknown;

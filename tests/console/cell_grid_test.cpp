@@ -31,24 +31,20 @@ CellGrid LetteredGrid() {
   return grid;
 }
 
-std::vector<std::string> CodePicture(const CellGrid& grid) {
+// One text per row: the code, or the attribute, of each cell as a character.
+std::vector<std::string> Picture(const CellGrid& grid, std::uint8_t Cell::*part) {
   std::vector<std::string> rows;
   for (int row = 1; row <= grid.Size().rows; ++row) {
     std::string text;
-    for (const Cell cell : grid.Row(row)) text.push_back(static_cast<char>(cell.code));
+    for (const Cell cell : grid.Row(row)) text.push_back(static_cast<char>(cell.*part));
     rows.push_back(text);
   }
   return rows;
 }
 
+std::vector<std::string> CodePicture(const CellGrid& grid) { return Picture(grid, &Cell::code); }
 std::vector<std::string> AttributePicture(const CellGrid& grid) {
-  std::vector<std::string> rows;
-  for (int row = 1; row <= grid.Size().rows; ++row) {
-    std::string text;
-    for (const Cell cell : grid.Row(row)) text.push_back(static_cast<char>(cell.attribute));
-    rows.push_back(text);
-  }
-  return rows;
+  return Picture(grid, &Cell::attribute);
 }
 
 struct Case {

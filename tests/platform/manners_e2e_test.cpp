@@ -212,15 +212,6 @@ std::function<void(ProgramSession&)> RefusedWith(const std::string& line) {
   };
 }
 
-std::size_t Count(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 // 20 presentations a second: about 20 in the second after the first.
 void RateOfTwentyPacesARedirectedRun(ProgramSession& session) {
   session.Feed("0\r");

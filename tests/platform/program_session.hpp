@@ -414,6 +414,16 @@ inline int LowestTextRow(const VtScreen& vt) {
   return 0;
 }
 
+// How many times `part` occurs in `text`, overlaps counted.
+inline std::size_t Count(std::string_view text, std::string_view part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
 inline bool RowStartsWith(const VtScreen& vt, int row, std::string_view text) {
   return vt.RowText(row).starts_with(text);
 }

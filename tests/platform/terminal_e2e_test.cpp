@@ -90,15 +90,6 @@ TEST_F(TerminalEndToEnd, CtrlCAtThePromptBreaksAndAKeyEnds) {
   EXPECT_TRUE(session_.Screen().CursorVisible());
 }
 
-std::size_t Count(std::string_view text, std::string_view part) {
-  std::size_t count = 0;
-  for (std::size_t at = text.find(part); at != std::string_view::npos;
-       at = text.find(part, at + 1)) {
-    ++count;
-  }
-  return count;
-}
-
 TEST_F(TerminalEndToEnd, SeedZeroRunsToTheFinalScreen) {
   const auto start = ProgramSession::Clock::now();
   session_.Type("0\r");
