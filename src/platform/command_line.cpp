@@ -57,9 +57,11 @@ std::optional<int> ReadRate(std::string_view text) {
   return value;
 }
 
-void TakeHelp(CommandLine& line, std::string_view) { line.action = CommandLine::Action::kHelp; }
+void TakeHelp(CommandLine& line, std::string_view /*value*/) {
+  line.action = CommandLine::Action::kHelp;
+}
 
-void TakeVersion(CommandLine& line, std::string_view) {
+void TakeVersion(CommandLine& line, std::string_view /*value*/) {
   line.action = CommandLine::Action::kVersion;
 }
 
