@@ -4,11 +4,13 @@
 // its command line, finds the console, guards it, runs, and puts the
 // terminal back.
 
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <exception>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/command_line.hpp"
 #include "platform/printer_file.hpp"
@@ -57,6 +59,14 @@ int Run(const digipat::CommandLine& command_line) {
   return status;
 }
 
+// The answer to --help or --version on standard output; a failed write is
+// reported, as a full disk would otherwise pass unnoticed.
+int Answer(std::string_view text) {
+  if (digipat::WriteStandardOutput(text)) return 0;
+  digipat::ReportStartupFailure(digipat::DescribeFailure("write error", errno));
+  return digipat::kExitRunError;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,12 +80,12 @@ int main(int argc, char** argv) {
   const digipat::CommandLine command_line = digipat::ReadCommandLine(arguments);
   switch (command_line.action) {
     case digipat::CommandLine::Action::kRefuse:
-      digipat::ReportStartupFailure(command_line.refusal);
+      digipat::ReportStartupFailure(digipat::RefusalReport(command_line.refusal));
       return digipat::kExitUsage;
     case digipat::CommandLine::Action::kHelp:
-      return digipat::WriteStandardOutput(digipat::UsageText()) ? 0 : digipat::kExitRunError;
+      return Answer(digipat::UsageText());
     case digipat::CommandLine::Action::kVersion:
-      return digipat::WriteStandardOutput(digipat::VersionText()) ? 0 : digipat::kExitRunError;
+      return Answer(digipat::VersionText());
     case digipat::CommandLine::Action::kRun:
       break;
   }

@@ -1,37 +1,52 @@
+// The options (--rate, --printer, --help, --version), the usage and version texts.
 #include "platform/command_line.hpp"
 
+#include <getopt.h>
+
+#include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstddef>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace digipat {
 
 namespace {
 
-constexpr std::string_view kHelpHint = "; try 'digipat --help'";
+// One option: its names, the value it takes, its lines in the usage text and
+// what it does to the command line.
+struct Option {
+  const char* name;             // the long name, without "--"
+  char short_name;              // '\0': none
+  std::string_view value_name;  // "": takes no value
+  std::string_view help;        // its lines in the usage text, without their indent
+  void (*take)(CommandLine& line, std::string_view value);
+};
 
-constexpr std::string_view kUsage =
-    "Usage: digipat [--rate N] [--printer FILE]\n"
-    "Trains a small neural network to recognise the ten digit glyphs, showing\n"
-    "every presentation on an 80 x 25 text screen. It asks for a random seed;\n"
-    "the same seed gives the same run.\n"
-    "\n"
-    "  --rate N        at most N presentations a second (1 to 100000); without\n"
-    "                  it the run goes as fast as it can\n"
-    "  --printer FILE  Ctrl+P switches printer echo on and off: what is written\n"
-    "                  to the screen is then appended to FILE\n"
-    "  --help          show this text\n"
-    "  --version       show the version\n"
-    "\n"
-    "Keys: Ctrl+C stops the run, Ctrl+S pauses it and any key resumes, Ctrl+Z\n"
-    "suspends it. With TERM unset or dumb, the screen is written as plain text.\n"
-    "See digipat(1).\n";
-
-CommandLine Refuse(std::string text) {
-  CommandLine line;
+void Refuse(CommandLine& line, std::string message) {
   line.action = CommandLine::Action::kRefuse;
-  line.refusal = std::move(text) + std::string(kHelpHint);
-  return line;
+  line.refusal = std::move(message);
+}
+
+// `text` in single quotes, its control bytes written as \xHH: an argument
+// shown on a terminal must not act on it.
+std::string Quoted(std::string_view text) {
+  constexpr std::string_view kHexDigits = "0123456789abcdef";
+  constexpr unsigned char kDelete = 0x7F;
+  std::string quoted = "'";
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= ' ' && byte != kDelete) {
+      quoted += c;
+    } else {
+      quoted += "\\x";
+      quoted += kHexDigits[byte >> 4];
+      quoted += kHexDigits[byte & 0xF];
+    }
+  }
+  return quoted + "'";
 }
 
 std::optional<int> ReadRate(std::string_view text) {
@@ -42,51 +57,184 @@ std::optional<int> ReadRate(std::string_view text) {
   return value;
 }
 
-// An option with a value, as "--name VALUE" or "--name=VALUE". Returns false
-// when `argument` is not that option.
-bool TakeValueOption(std::string_view name, std::span<const char* const> arguments,
-                     std::size_t& index, std::optional<std::string_view>& value) {
-  const std::string_view argument = arguments[index];
-  if (argument == name) {
-    if (index + 1 < arguments.size()) value = arguments[++index];
-    return true;
+void TakeHelp(CommandLine& line, std::string_view /*value*/) {
+  line.action = CommandLine::Action::kHelp;
+}
+
+void TakeVersion(CommandLine& line, std::string_view /*value*/) {
+  line.action = CommandLine::Action::kVersion;
+}
+
+void TakeRate(CommandLine& line, std::string_view value) {
+  const std::optional<int> rate = ReadRate(value);
+  if (!rate) {
+    return Refuse(line, "invalid rate " + Quoted(value) + " (" + std::to_string(kMinRate) + " to " +
+                            std::to_string(kMaxRate) + ")");
   }
-  if (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=') {
-    value = argument.substr(name.size() + 1);
-    return true;
+  line.rate = *rate;
+}
+
+void TakePrinter(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Refuse(line, "invalid printer file ''");
+  line.printer_file = std::string(value);
+}
+
+// Every option the program takes, in the order of the usage text.
+constexpr std::array kOptions = {
+    Option{"rate", '\0', "N",
+           "at most N presentations a second (1 to 100000); without\n"
+           "it the run goes as fast as it can",
+           TakeRate},
+    Option{"printer", '\0', "FILE",
+           "Ctrl+P switches printer echo on and off: what is written\n"
+           "to the screen is then appended to FILE",
+           TakePrinter},
+    Option{"help", 'h', "", "show this text", TakeHelp},
+    Option{"version", 'V', "", "show the version", TakeVersion},
+};
+
+// getopt_long's answers besides a short option's own letter.
+constexpr int kOperandCode = 1;      // a non-option argument, in its place among the options
+constexpr int kFirstLongCode = 256;  // the long option kOptions[i] is kFirstLongCode + i
+constexpr int kBadOptionCode = '?';
+constexpr int kMissingValueCode = ':';
+
+// "-": operands come back in order (code 1), whatever POSIXLY_CORRECT says,
+// and nothing is permuted. ":": a missing value is told apart from a bad option.
+std::string ShortOptions() {
+  std::string letters = "-:";
+  for (const Option& option : kOptions) {
+    if (option.short_name == '\0') continue;
+    letters += option.short_name;
+    if (!option.value_name.empty()) letters += ':';
   }
-  return false;
+  return letters;
+}
+
+std::vector<option> LongOptions() {
+  std::vector<option> options;
+  for (std::size_t i = 0; i < kOptions.size(); ++i) {
+    const int has_arg = kOptions[i].value_name.empty() ? no_argument : required_argument;
+    options.push_back({kOptions[i].name, has_arg, nullptr, kFirstLongCode + static_cast<int>(i)});
+  }
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}
+
+const Option* OptionOfCode(int code) {
+  if (code >= kFirstLongCode) return &kOptions.at(static_cast<std::size_t>(code - kFirstLongCode));
+  for (const Option& option : kOptions) {
+    if (option.short_name != '\0' && option.short_name == code) return &option;
+  }
+  return nullptr;
+}
+
+// A long option that getopt found no single option for: `argument` as typed,
+// "--v" or "--foo=3".
+std::string UnknownLongOption(std::string_view argument) {
+  const std::string_view name = argument.substr(2, argument.find('=') - 2);
+  std::string possibilities;
+  int matches = 0;
+  for (const Option& option : kOptions) {
+    if (!std::string_view(option.name).starts_with(name)) continue;
+    ++matches;
+    possibilities += " '--" + std::string(option.name) + "'";
+  }
+  if (matches < 2) return "unrecognized option " + Quoted(argument);
+  return "option " + Quoted(argument) + " is ambiguous; possibilities:" + possibilities;
+}
+
+// The message for getopt's '?' or ':'; `bad` is getopt's optopt, `argument`
+// the argument it was reading.
+std::string Complaint(int code, int bad, std::string_view argument) {
+  const bool missing_value = code == kMissingValueCode;
+  if (bad == 0) return UnknownLongOption(argument);
+  if (bad >= kFirstLongCode) {
+    const std::string name = "'--" + std::string(OptionOfCode(bad)->name) + "'";
+    return "option " + name +
+           (missing_value ? " requires an argument" : " doesn't allow an argument");
+  }
+  const std::string letter = Quoted(std::string(1, static_cast<char>(bad)));
+  return (missing_value ? "option requires an argument -- " : "invalid option -- ") + letter;
 }
 
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const char* const> arguments) {
+  // getopt's argument vector: a program name first and a null last. getopt
+  // reads the texts and, with "-" in the short options, never reorders them.
+  std::vector<char*> argv{const_cast<char*>("digipat")};
+  for (const char* argument : arguments) argv.push_back(const_cast<char*>(argument));
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size() + 1);
+  const std::string short_options = ShortOptions();
+  const std::vector<option> long_options = LongOptions();
+
   CommandLine line;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string_view argument = arguments[i];
-    std::optional<std::string_view> value;
-    if (argument == "--help") {
-      line.action = CommandLine::Action::kHelp;
-    } else if (argument == "--version") {
-      if (line.action != CommandLine::Action::kHelp) line.action = CommandLine::Action::kVersion;
-    } else if (TakeValueOption("--rate", arguments, i, value)) {
-      const std::optional<int> rate = value ? ReadRate(*value) : std::nullopt;
-      if (!rate) return Refuse("--rate takes a number from 1 to 100000");
-      line.rate = *rate;
-    } else if (TakeValueOption("--printer", arguments, i, value)) {
-      if (!value || value->empty()) return Refuse("--printer takes the name of a file");
-      line.printer_file = std::string(*value);
-    } else if (argument.starts_with('-') && argument.size() > 1) {
-      return Refuse("unknown option '" + std::string(argument) + "'");
+  std::optional<std::string_view> operand;
+  opterr = 0;
+  optind = 0;  // 0, not 1: glibc then forgets all of an earlier parse
+  while (line.action == CommandLine::Action::kRun) {
+    const int code =
+        getopt_long(argc, argv.data(), short_options.c_str(), long_options.data(), nullptr);
+    if (code == -1) break;
+    if (code == kOperandCode) {
+      if (!operand) operand = optarg;
+    } else if (code == kBadOptionCode || code == kMissingValueCode) {
+      Refuse(line, Complaint(code, optopt, argv[static_cast<std::size_t>(optind - 1)]));
     } else {
-      return Refuse("unexpected argument '" + std::string(argument) + "'");
+      OptionOfCode(code)->take(line, optarg != nullptr ? optarg : "");
     }
   }
+  if (line.action != CommandLine::Action::kRun) return line;
+  // What follows "--" is all operands.
+  if (!operand && optind < argc) operand = argv[static_cast<std::size_t>(optind)];
+  if (operand) Refuse(line, "extra operand " + Quoted(*operand));
   return line;
 }
 
-std::string_view UsageText() { return kUsage; }
+std::string RefusalReport(std::string_view refusal) {
+  return std::string(refusal) + "\nTry 'digipat --help' for more information.";
+}
 
-std::string VersionText() { return std::string("digipat ") + DIGIPAT_VERSION + "\n"; }
+std::string UsageText() {
+  constexpr std::size_t kLabelWidth = 16;  // "--printer FILE" and two spaces
+  constexpr std::string_view kHelpIndent = "                      ";
+  std::string text =
+      "Usage: digipat [OPTION]...\n"
+      "Trains a small neural network to recognise the ten digit glyphs, showing\n"
+      "every presentation on an 80 x 25 text screen. It asks for a random seed;\n"
+      "the same seed gives the same run.\n"
+      "\n";
+  for (const Option& option : kOptions) {
+    text += option.short_name != '\0' ? std::string("  -") + option.short_name + ", " : "      ";
+    std::string label = "--" + std::string(option.name);
+    if (!option.value_name.empty()) label += " " + std::string(option.value_name);
+    label.resize(std::max(kLabelWidth, label.size() + 2), ' ');
+    text += label;
+    for (const char c : option.help) {
+      text += c;
+      if (c == '\n') text += kHelpIndent;
+    }
+    text += '\n';
+  }
+  text +=
+      "\n"
+      "A value follows its option as the next argument or after '=' (--rate=20).\n"
+      "A long option may be cut to a unique prefix (--rat 20). '--' ends the\n"
+      "options.\n"
+      "\n"
+      "Keys: Ctrl+C stops the run, Ctrl+S pauses it and any key resumes, Ctrl+Z\n"
+      "suspends it. With TERM unset or dumb, the screen is written as plain text.\n"
+      "See digipat(1).\n";
+  return text;
+}
+
+std::string VersionText() {
+  return std::string("digipat ") + DIGIPAT_VERSION +
+         "\n"
+         "Copyright (C) 2026 the digipat developers\n"
+         "License MIT: <https://opensource.org/license/mit>\n";
+}
 
 }  // namespace digipat

@@ -1,3 +1,4 @@
+// The options (--rate, --printer, --help, --version), the usage and version texts.
 #pragma once
 
 #include <span>
@@ -16,16 +17,30 @@ struct CommandLine {
   Action action = Action::kRun;
   int rate = 0;              // presentations a second; 0: as fast as the run goes
   std::string printer_file;  // "": no printer behind the echo
-  std::string refusal;       // for kRefuse: what to report, after "digipat: "
+  std::string refusal;       // for kRefuse: the message, as in "invalid option -- 'x'"
 };
 
-// Reads the arguments after the program's name: --help, --version,
-// --rate N and --printer FILE (also as --rate=N, --printer=FILE). The first
-// option or argument it does not take refuses the whole line.
+// Reads the arguments after the program's name with the C library's
+// getopt_long: -h/--help, -V/--version, --rate N and --printer FILE (also
+// --rate=N, --printer=FILE); a long option may be cut to a unique prefix, and
+// "--" ends the options. The program takes no operands.
+//
+// Options count in order, as in GNU programs: the first --help or --version
+// answers and the rest of the line is not looked at; the first bad option or
+// value refuses the line; an operand refuses it only once every option has
+// been read, so "digipat foo --help" shows the usage. Of repeated --rate and
+// --printer, the last counts.
+//
+// Writes nothing. It uses getopt's global state (reset on every call), so
+// it must not run on two threads at once.
 CommandLine ReadCommandLine(std::span<const char* const> arguments);
 
+// What standard error shows of a refusal, after "digipat: ": its message and
+// a line that points to --help (with no line feed after it).
+std::string RefusalReport(std::string_view refusal);
+
 // The text of --help and of --version, each ending in a line feed.
-std::string_view UsageText();
+std::string UsageText();
 std::string VersionText();
 
 }  // namespace digipat

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,12 @@ namespace {
 
 CommandLine Read(const std::vector<const char*>& arguments) {
   return ReadCommandLine(std::span<const char* const>(arguments.data(), arguments.size()));
+}
+
+std::string Joined(const std::vector<const char*>& arguments) {
+  std::string text = "digipat";
+  for (const char* argument : arguments) text += std::string(" [") + argument + "]";
+  return text;
 }
 
 using Action = CommandLine::Action;
@@ -25,17 +33,37 @@ TEST(CommandLine, OptionsThatRunAndThatAnswer) {
       {{"--rate", "10"}, Action::kRun, 10, ""},
       {{"--rate=100000"}, Action::kRun, 100000, ""},
       {{"--rate", "1", "--printer", "out.txt"}, Action::kRun, 1, "out.txt"},
+      {{"--rat", "20"}, Action::kRun, 20, ""},
+      {{"--r=7"}, Action::kRun, 7, ""},
+      {{"--p", "f"}, Action::kRun, 0, "f"},
       {{"--printer=-"}, Action::kRun, 0, "-"},
+      {{"--printer", "--help"}, Action::kRun, 0, "--help"},  // a value is taken as it is
+      {{"--rate", "3", "--rate=4"}, Action::kRun, 4, ""},
+      {{"--printer", "a", "--printer", "b"}, Action::kRun, 0, "b"},
+      {{"--"}, Action::kRun, 0, ""},
+      {{"--rate", "5", "--"}, Action::kRun, 5, ""},
+      {{"-h"}, Action::kHelp, 0, ""},
       {{"--help"}, Action::kHelp, 0, ""},
+      {{"--he"}, Action::kHelp, 0, ""},
+      {{"-V"}, Action::kVersion, 0, ""},
       {{"--version"}, Action::kVersion, 0, ""},
-      {{"--version", "--help"}, Action::kHelp, 0, ""},
+      {{"--vers"}, Action::kVersion, 0, ""},
+      // The first answer wins, and nothing after it is looked at.
+      {{"--version", "--help"}, Action::kVersion, 0, ""},
+      {{"--help", "--version"}, Action::kHelp, 0, ""},
+      {{"-Vh"}, Action::kVersion, 0, ""},
+      {{"-hx"}, Action::kHelp, 0, ""},
+      {{"--help", "--foo"}, Action::kHelp, 0, ""},
+      {{"--help", "--rate", "abc"}, Action::kHelp, 0, ""},
+      // An operand refuses only after every option has been read.
+      {{"--help", "extra"}, Action::kHelp, 0, ""},
+      {{"extra", "--help"}, Action::kHelp, 0, ""},
   };
   for (const auto& c : cases) {
     const CommandLine line = Read(c.arguments);
-    const std::string name = c.arguments.empty() ? "none" : c.arguments.front();
-    EXPECT_EQ(line.action, c.action) << name;
-    EXPECT_EQ(line.rate, c.rate) << name;
-    EXPECT_EQ(line.printer_file, c.printer) << name;
+    EXPECT_EQ(line.action, c.action) << Joined(c.arguments) << ": " << line.refusal;
+    EXPECT_EQ(line.rate, c.rate) << Joined(c.arguments);
+    EXPECT_EQ(line.printer_file, c.printer) << Joined(c.arguments);
   }
 }
 
@@ -44,31 +72,101 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
     std::vector<const char*> arguments;
     std::string refusal;
   } cases[] = {
-      {{"-x"}, "unknown option '-x'"},
-      {{"--rates", "3"}, "unknown option '--rates'"},
-      {{"seed"}, "unexpected argument 'seed'"},
-      {{"-"}, "unexpected argument '-'"},
-      {{"--help", "extra"}, "unexpected argument 'extra'"},
-      {{"--rate"}, "--rate takes a number from 1 to 100000"},
-      {{"--rate", "0"}, "--rate takes a number from 1 to 100000"},
-      {{"--rate", "100001"}, "--rate takes a number from 1 to 100000"},
-      {{"--rate=5x"}, "--rate takes a number from 1 to 100000"},
-      {{"--rate", "-5"}, "--rate takes a number from 1 to 100000"},
-      {{"--printer"}, "--printer takes the name of a file"},
-      {{"--printer="}, "--printer takes the name of a file"},
+      {{"--rate", "abc"}, "invalid rate 'abc' (1 to 100000)"},
+      {{"--rate", "0"}, "invalid rate '0' (1 to 100000)"},
+      {{"--rate", "100001"}, "invalid rate '100001' (1 to 100000)"},
+      {{"--rate", "99999999999"}, "invalid rate '99999999999' (1 to 100000)"},
+      {{"--rate", ""}, "invalid rate '' (1 to 100000)"},
+      {{"--rate="}, "invalid rate '' (1 to 100000)"},
+      {{"--rate", "12x"}, "invalid rate '12x' (1 to 100000)"},
+      {{"--rate", " 5"}, "invalid rate ' 5' (1 to 100000)"},
+      {{"--rate", "-5"}, "invalid rate '-5' (1 to 100000)"},
+      {{"--rate", "--help"}, "invalid rate '--help' (1 to 100000)"},
+      {{"--rate", "abc", "--help"}, "invalid rate 'abc' (1 to 100000)"},
+      {{"--help=x"}, "option '--help' doesn't allow an argument"},
+      {{"--version=1"}, "option '--version' doesn't allow an argument"},
+      {{"--he=x"}, "option '--help' doesn't allow an argument"},
+      {{"--foo"}, "unrecognized option '--foo'"},
+      {{"--foo=3"}, "unrecognized option '--foo=3'"},
+      {{"--rates", "3"}, "unrecognized option '--rates'"},
+      {{"---rate", "3"}, "unrecognized option '---rate'"},
+      // An empty name is a prefix of every option.
+      {{"--=x"},
+       "option '--=x' is ambiguous; possibilities: '--rate' '--printer' '--help' '--version'"},
+      {{"-x"}, "invalid option -- 'x'"},
+      {{"-xh"}, "invalid option -- 'x'"},
+      {{"-x", "--help"}, "invalid option -- 'x'"},
+      {{"foo", "-x"}, "invalid option -- 'x'"},
+      {{"--rate"}, "option '--rate' requires an argument"},
+      {{"--rat"}, "option '--rate' requires an argument"},
+      {{"--printer"}, "option '--printer' requires an argument"},
+      {{"--printer", ""}, "invalid printer file ''"},
+      {{"--printer="}, "invalid printer file ''"},
+      {{"foo"}, "extra operand 'foo'"},
+      {{"-"}, "extra operand '-'"},
+      {{"a", "b"}, "extra operand 'a'"},
+      {{"--rate", "9", "12"}, "extra operand '12'"},
+      {{"--", "foo"}, "extra operand 'foo'"},
+      {{"--", "--rate"}, "extra operand '--rate'"},
+      {{"foo", "--", "bar"}, "extra operand 'foo'"},
+      // What the user typed reaches a terminal without its control bytes.
+      {{"\x1b[31m"}, "extra operand '\\x1b[31m'"},
+      {{"--\x1b]0;x\x07"}, "unrecognized option '--\\x1b]0;x\\x07'"},
+      {{"--rate", "1\x7f"}, "invalid rate '1\\x7f' (1 to 100000)"},
+      {{"-\x01"}, "invalid option -- '\\x01'"},
   };
+  ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
     const CommandLine line = Read(c.arguments);
-    EXPECT_EQ(line.action, Action::kRefuse) << c.refusal;
-    EXPECT_EQ(line.refusal, c.refusal + "; try 'digipat --help'");
+    EXPECT_EQ(line.action, Action::kRefuse) << Joined(c.arguments);
+    EXPECT_EQ(line.refusal, c.refusal) << Joined(c.arguments);
   }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(CommandLine, HelpAndVersionTexts) {
-  EXPECT_TRUE(UsageText().starts_with("Usage: digipat [--rate N] [--printer FILE]\n"));
-  EXPECT_NE(UsageText().find("--rate N"), std::string_view::npos);
-  EXPECT_TRUE(UsageText().ends_with("\n"));
-  EXPECT_EQ(VersionText(), "digipat " DIGIPAT_VERSION "\n");
+// A parse that stopped inside a group of short options leaves getopt in the
+// middle of it; the next parse must start afresh.
+TEST(CommandLine, ReadsAfreshAfterAParseStoppedInsideAGroup) {
+  EXPECT_EQ(Read({"-hx"}).action, Action::kHelp);
+  EXPECT_EQ(Read({"-V"}).action, Action::kVersion);
+  EXPECT_EQ(Read({"-Vx"}).action, Action::kVersion);
+  EXPECT_EQ(Read({}).action, Action::kRun);
+}
+
+// The environment that makes the C library stop at the first operand
+// changes nothing.
+TEST(CommandLine, OperandsCountTheSameWhateverTheEnvironment) {
+  ASSERT_EQ(setenv("POSIXLY_CORRECT", "1", 1), 0);
+  EXPECT_EQ(Read({"extra", "--help"}).action, Action::kHelp);
+  const CommandLine line = Read({"extra", "--rate", "5"});
+  EXPECT_EQ(line.refusal, "extra operand 'extra'");
+  unsetenv("POSIXLY_CORRECT");
+}
+
+TEST(CommandLine, RefusalReportPointsToHelp) {
+  EXPECT_EQ(RefusalReport("invalid option -- 'x'"),
+            "invalid option -- 'x'\nTry 'digipat --help' for more information.");
+}
+
+TEST(CommandLine, UsageTextNamesEveryFormAndFitsTheScreen) {
+  const std::string usage = UsageText();
+  EXPECT_TRUE(usage.starts_with("Usage: digipat [OPTION]...\n")) << usage;
+  EXPECT_TRUE(usage.ends_with("\n"));
+  for (const char* form : {"--rate N", "--printer FILE", "-h, --help", "-V, --version", "'--'"}) {
+    EXPECT_NE(usage.find(form), std::string::npos) << form;
+  }
+  const std::string range =
+      "(" + std::to_string(kMinRate) + " to " + std::to_string(kMaxRate) + ")";
+  EXPECT_NE(usage.find(range), std::string::npos) << range;
+  std::istringstream lines(usage);
+  for (std::string row; std::getline(lines, row);) EXPECT_LT(row.size(), 80U) << row;
+}
+
+TEST(CommandLine, VersionTextIsVersionCopyrightAndLicence) {
+  EXPECT_EQ(VersionText(), "digipat " DIGIPAT_VERSION
+                           "\n"
+                           "Copyright (C) 2026 the digipat developers\n"
+                           "License MIT: <https://opensource.org/license/mit>\n");
 }
 
 }  // namespace

@@ -188,24 +188,43 @@ void LeavesTheTerminalAlone(ProgramSession& session) {
 
 void HelpIsAUsageTextOnStandardOutput(ProgramSession& session) {
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_TRUE(session.StdoutText().starts_with("Usage: digipat [--rate N] [--printer FILE]\n"))
+  EXPECT_TRUE(session.StdoutText().starts_with("Usage: digipat [OPTION]...\n"))
       << session.StdoutText();
   EXPECT_NE(session.StdoutText().find("--rate N"), std::string::npos);
+  EXPECT_NE(session.StdoutText().find("-h, --help"), std::string::npos);
   EXPECT_EQ(session.StderrText(), "");
   LeavesTheTerminalAlone(session);
 }
 
 void VersionIsTheProjectsVersion(ProgramSession& session) {
   EXPECT_EQ(session.WaitForExit(), 0);
-  EXPECT_EQ(session.StdoutText(), "digipat " DIGIPAT_VERSION "\n");
+  EXPECT_EQ(session.StdoutText(), "digipat " DIGIPAT_VERSION
+                                  "\n"
+                                  "Copyright (C) 2026 the digipat developers\n"
+                                  "License MIT: <https://opensource.org/license/mit>\n");
   EXPECT_EQ(session.StderrText(), "");
+  LeavesTheTerminalAlone(session);
+}
+
+// --help to a full disk: the failed write is told, and the status says so.
+void HelpThatCannotBeWrittenIsAWriteError(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_EQ(session.StderrText(), "digipat: write error: No space left on device\n");
+  LeavesTheTerminalAlone(session);
+}
+
+// The option as typed, shown with its control bytes spelled out.
+void RefusalOnTheTerminalSendsNoControlBytes(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 2);
+  EXPECT_NE(session.Output().find("digipat: unrecognized option '--\\x1b[2J'"), std::string::npos)
+      << ::testing::PrintToString(session.Output());
   LeavesTheTerminalAlone(session);
 }
 
 std::function<void(ProgramSession&)> RefusedWith(const std::string& line) {
   return [line](ProgramSession& session) {
     EXPECT_EQ(session.WaitForExit(), 2);
-    EXPECT_EQ(session.StderrText(), line + "; try 'digipat --help'\n");
+    EXPECT_EQ(session.StderrText(), line + "\nTry 'digipat --help' for more information.\n");
     EXPECT_EQ(session.StdoutText(), "");
     EXPECT_EQ(session.Output(), "");
     LeavesTheTerminalAlone(session);
@@ -431,11 +450,11 @@ std::vector<Case> Cases() {
        HelpIsAUsageTextOnStandardOutput},
       {"VersionIsTheProjectsVersion", WithArgs({"--version"}, Stream::kPipe),
        VersionIsTheProjectsVersion},
-      {"UnknownOptionIsRefused", WithArgs({"-x"}), RefusedWith("digipat: unknown option '-x'")},
+      {"UnknownOptionIsRefused", WithArgs({"-x"}), RefusedWith("digipat: invalid option -- 'x'")},
       {"ArgumentIsRefused", WithArgs({"--rate", "9", "12"}),
-       RefusedWith("digipat: unexpected argument '12'")},
+       RefusedWith("digipat: extra operand '12'")},
       {"RateOutOfRangeIsRefused", WithArgs({"--rate", "100001"}),
-       RefusedWith("digipat: --rate takes a number from 1 to 100000")},
+       RefusedWith("digipat: invalid rate '100001' (1 to 100000)")},
       {"RateOfTwentyPacesARedirectedRun",
        Launch{.terminal = Terminal::kNone,
               .in = Stream::kPipe,
@@ -471,6 +490,10 @@ std::vector<Case> Cases() {
       {"KeysTypedDuringTrainingAreKeptUpTo4096", WithArgs({"--rate", "5"}),
        KeysTypedDuringTrainingAreKeptUpTo4096},
       {"InsDoesNotEndAPause", Launch{}, InsDoesNotEndAPause},
+      {"HelpThatCannotBeWrittenIsAWriteError", WithArgs({"--help"}, Stream::kFull),
+       HelpThatCannotBeWrittenIsAWriteError},
+      {"RefusalOnTheTerminalSendsNoControlBytes", Launch{.args = {"--\x1b[2J"}},
+       RefusalOnTheTerminalSendsNoControlBytes},
   };
 }
 
