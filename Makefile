@@ -31,8 +31,10 @@ program: configure
 run: program
 	./$(BUILD)/digipat
 
+# The command named in the advice when packages are missing.
+NEEDED_BY := make test
 test-deps:
-	@sh tools/need_packages.sh "make test" $(TEST_PACKAGES)
+	@sh tools/need_packages.sh "$(NEEDED_BY)" $(TEST_PACKAGES)
 
 test: OPTIONS += -DDIGIPAT_TESTS=ON -DDIGIPAT_BENCH=ON
 test: test-deps build
@@ -52,6 +54,7 @@ test-arm:
 # under ThreadSanitizer, in a build folder of their own; any report fails.
 TSAN_BUILD ?= build-tsan
 
+test-tsan: NEEDED_BY := make test-tsan
 test-tsan: test-deps
 	cmake -S . -B $(TSAN_BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TSAN=ON \
 	  -DDIGIPAT_TESTS=ON -DDIGIPAT_BENCH=OFF
@@ -60,6 +63,7 @@ test-tsan: test-deps
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '^(runtime|platform)$$'
 
 bench: OPTIONS += -DDIGIPAT_BENCH=ON
+bench: NEEDED_BY := make bench
 bench: test-deps configure
 	cmake --build $(BUILD) -j $(JOBS) --target digipat_bench
 	./$(BUILD)/bench/digipat_bench
