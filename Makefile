@@ -72,10 +72,16 @@ bench: test-deps configure
 installed-files: configure
 	cmake --build $(BUILD) -j $(JOBS) --target digipat digipat_docs
 
-# A Debian package of the program and its man page, in $(BUILD)/.
+# A Debian package of the program and its man page, in $(BUILD)/: a hardened
+# build, never a sanitized one.
+ifeq ($(SANITIZE),OFF)
 package: installed-files
 	@sh tools/need_packages.sh "make package" $(PACKAGE_PACKAGES)
 	cd $(BUILD) && cpack -G DEB
+else
+package:
+	@echo "make package: a package is never built with SANITIZE=$(SANITIZE)" >&2; exit 1
+endif
 
 install: installed-files
 	cmake --install $(BUILD)
