@@ -1,50 +1,52 @@
-# A thin layer over CMake: `make run` builds and starts the program,
-# `make test` builds and runs every test.
+# A thin layer over CMake: `make run` builds and starts the program (it needs
+# only g++, cmake and make), `make test` builds and runs every test.
 BUILD ?= build
 WERROR ?= OFF
 SANITIZE ?= OFF
 SOFT ?= OFF
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-TEST_PACKAGES := cmake g++ make libgtest-dev libbenchmark-dev libvterm-dev libmpfr-dev pkg-config
+RUN_PACKAGES := g++ cmake make
+TEST_PACKAGES := $(RUN_PACKAGES) libgtest-dev libbenchmark-dev libvterm-dev libmpfr-dev pkg-config
+PACKAGE_PACKAGES := dpkg-dev file
+# What the configuration turns on beyond the program; the targets that need
+# more add to it.
+OPTIONS :=
 
-.PHONY: all configure build run test test-deps test-arm test-tsan bench package install clean fuzz
+.PHONY: all configure build program run test test-deps test-arm test-tsan bench package \
+  installed-files install uninstall clean fuzz
 
 all: build
 
 configure:
 	cmake -S . -B $(BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_SANITIZE=$(SANITIZE) \
-	  -DDIGIPAT_SOFT_EXTENDED=$(SOFT)
+	  -DDIGIPAT_SOFT_EXTENDED=$(SOFT) $(OPTIONS)
 
+# Everything the build folder is configured for.
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+program: configure
+	cmake --build $(BUILD) -j $(JOBS) --target digipat
+
+run: program
 	./$(BUILD)/digipat
 
+# The command named in the advice when packages are missing.
+NEEDED_BY := make test
 test-deps:
-	@missing=""; for p in $(TEST_PACKAGES); do \
-	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
-	done; \
-	if [ -n "$$missing" ]; then \
-	  if [ "$$(id -u)" = 0 ]; then \
-	    apt-get install -y --no-install-recommends $$missing || \
-	      { apt-get update && apt-get install -y --no-install-recommends $$missing; }; \
-	  else \
-	    echo "missing test packages; install them with:"; \
-	    echo "  sudo apt-get install -y$$missing"; exit 1; \
-	  fi; \
-	fi
+	@sh tools/need_packages.sh "$(NEEDED_BY)" $(TEST_PACKAGES)
 
+test: OPTIONS += -DDIGIPAT_TESTS=ON -DDIGIPAT_BENCH=ON
 test: test-deps build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The 64-bit ARM cross build, its tests run under qemu-user. Needs (as root):
 #   dpkg --add-architecture arm64 && apt-get update
-#   apt-get install g++-aarch64-linux-gnu qemu-user googletest libmpfr-dev:arm64 libgmp-dev:arm64
+#   apt-get install -y g++-aarch64-linux-gnu qemu-user googletest libmpfr-dev:arm64 libgmp-dev:arm64
 ARM_BUILD ?= build-arm
 test-arm:
 	cmake -S . -B $(ARM_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-	  -DDIGIPAT_WERROR=$(WERROR)
+	  -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TESTS=ON
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS)
 
@@ -52,21 +54,40 @@ test-arm:
 # under ThreadSanitizer, in a build folder of their own; any report fails.
 TSAN_BUILD ?= build-tsan
 
+test-tsan: NEEDED_BY := make test-tsan
 test-tsan: test-deps
-	cmake -S . -B $(TSAN_BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TSAN=ON -DDIGIPAT_BENCH=OFF
+	cmake -S . -B $(TSAN_BUILD) -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TSAN=ON \
+	  -DDIGIPAT_TESTS=ON -DDIGIPAT_BENCH=OFF
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target runtime_tests platform_tests digipat
 	TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
 	  ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '^(runtime|platform)$$'
 
-bench: build
+bench: OPTIONS += -DDIGIPAT_BENCH=ON
+bench: NEEDED_BY := make bench
+bench: test-deps configure
+	cmake --build $(BUILD) -j $(JOBS) --target digipat_bench
 	./$(BUILD)/bench/digipat_bench
 
-# A Debian package of the program and its man page, in $(BUILD)/.
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The program with what it installs beside it: its man page, licence and changelog.
+installed-files: configure
+	cmake --build $(BUILD) -j $(JOBS) --target digipat digipat_docs
 
-install: build
+# A Debian package of the program and its man page, in $(BUILD)/: a hardened
+# build, never a sanitized one.
+ifeq ($(SANITIZE),OFF)
+package: installed-files
+	@sh tools/need_packages.sh "make package" $(PACKAGE_PACKAGES)
+	cd $(BUILD) && cpack -G DEB
+else
+package:
+	@echo "make package: a package is never built with SANITIZE=$(SANITIZE)" >&2; exit 1
+endif
+
+install: installed-files
 	cmake --install $(BUILD)
+
+uninstall:
+	cmake --build $(BUILD) --target uninstall
 
 clean:
 	rm -rf $(BUILD)

@@ -11,6 +11,13 @@ function(digipat_target_options target)
   if(DIGIPAT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # The sanitizers check the calls that fortification would redirect, and
+  # fortification needs an optimised build.
+  if(DIGIPAT_HARDEN AND NOT DIGIPAT_SANITIZE AND NOT DIGIPAT_TSAN)
+    target_compile_options(${target} PRIVATE -fstack-protector-strong
+      "$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
+    target_link_options(${target} PRIVATE -Wl,-z,relro,-z,now)
+  endif()
   if(DIGIPAT_SANITIZE)
     target_compile_options(${target} PRIVATE
       -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

@@ -65,7 +65,7 @@ tidy="$(find_tool clang-tidy-14 clang-tidy)" || {
 
 echo "== configure $build"
 mkdir -p "$build"
-cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1 || {
+cmake -S . -B "$build" -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DDIGIPAT_TESTS=ON -DDIGIPAT_BENCH=ON >"$build/configure.log" 2>&1 || {
   cat "$build/configure.log" >&2
   exit 2
 }

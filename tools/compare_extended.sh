@@ -5,8 +5,9 @@
 #   tools/compare_extended.sh [-b BUILD] [-j JOBS] FIRST [LAST]
 #   tools/compare_extended.sh [-b BUILD] [-j JOBS] -s "SEED SEED ..."
 #
-# BUILD is a hardware build folder (default build), which holds both
-# build/digipat and build/digipat_soft; JOBS defaults to the number of cores.
+# BUILD is a hardware build folder with the tests configured (default build,
+# as `make test` leaves it), which holds both build/digipat and
+# build/digipat_soft; JOBS defaults to the number of cores.
 # Exit status 0 when every seed gives the same stream, 1 otherwise.
 set -euo pipefail
 
@@ -27,7 +28,7 @@ if [ -z "$seeds" ]; then
   seeds=$(seq "$1" "${2:-$1}")
 fi
 for program in digipat digipat_soft; do
-  [ -x "$build/$program" ] || { echo "$0: no $build/$program" >&2; exit 2; }
+  [ -x "$build/$program" ] || { echo "$0: no $build/$program (build with make test)" >&2; exit 2; }
 done
 
 compare_seed() {

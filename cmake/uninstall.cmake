@@ -1,0 +1,28 @@
+# cmake -DMANIFEST=build/install_manifest.txt -P uninstall.cmake: removes every
+# file that `cmake --install` listed, then the package's own folders left empty.
+# The manifest names the files without DESTDIR; an install under DESTDIR is
+# undone with the same DESTDIR.
+if(NOT EXISTS ${MANIFEST})
+  message(FATAL_ERROR "Nothing to uninstall: no ${MANIFEST} (run make install first)")
+endif()
+file(STRINGS ${MANIFEST} installed)
+set(own_folders)
+foreach(listed IN LISTS installed)
+  set(path "$ENV{DESTDIR}${listed}")
+  if(EXISTS ${path} OR IS_SYMLINK ${path})
+    message(STATUS "Removing ${path}")
+    file(REMOVE ${path})
+  endif()
+  get_filename_component(folder ${path} DIRECTORY)
+  get_filename_component(folder_name ${folder} NAME)
+  if(folder_name STREQUAL "digipat")
+    list(APPEND own_folders ${folder})
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES own_folders)
+foreach(folder IN LISTS own_folders)
+  file(GLOB left ${folder}/*)
+  if(IS_DIRECTORY ${folder} AND NOT left)
+    file(REMOVE_RECURSE ${folder})
+  endif()
+endforeach()
