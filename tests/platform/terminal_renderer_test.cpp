@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -11,11 +10,13 @@
 #include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/sgr_parameters.hpp"
 #include "platform/vterm_screen.hpp"
 
 namespace digipat {
 namespace {
 
+using testing::ColourParameters;
 using testing::VtScreen;
 
 constexpr TextSize kGrid{80, 25};
@@ -314,24 +315,6 @@ std::vector<CapabilityCase> CapabilityCases() {
 }
 
 class Capabilities : public ::testing::TestWithParam<CapabilityCase> {};
-
-// Every colour parameter (30 to 49, 90 to 107) in the SGR sequences of `bytes`.
-std::vector<int> ColourParameters(std::string_view bytes) {
-  std::vector<int> found;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string_view::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    const std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string_view::npos || bytes[end] != 'm') continue;
-    std::string_view parameters = bytes.substr(at + 2, end - at - 2);
-    while (!parameters.empty()) {
-      const std::size_t semicolon = std::min(parameters.find(';'), parameters.size());
-      const int value = std::atoi(std::string(parameters.substr(0, semicolon)).c_str());
-      if ((value >= 30 && value <= 49) || (value >= 90 && value <= 107)) found.push_back(value);
-      parameters.remove_prefix(std::min(semicolon + 1, parameters.size()));
-    }
-  }
-  return found;
-}
 
 TEST_P(Capabilities, AttributesAreDrawnAsTheTerminalAllows) {
   const CapabilityCase& row = GetParam();
