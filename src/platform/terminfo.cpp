@@ -8,7 +8,9 @@
 
 #if DIGIPAT_HAVE_TERMINFO
 // The few functions of the terminfo library (libtinfo) that are used,
-// declared here so that no development package is needed.
+// declared here so that no development package is needed. The names are the
+// library's own.
+// NOLINTBEGIN(readability-identifier-naming)
 extern "C" {
 struct term;
 int setupterm(const char* name, int fd, int* error);
@@ -18,14 +20,12 @@ char* tiparm(const char* format, ...);
 term* set_curterm(term* terminal);
 int del_curterm(term* terminal);
 }
+// NOLINTEND(readability-identifier-naming)
 #endif
 
 namespace digipat {
 
 namespace {
-
-constexpr int kShapeUnderline = 4;  // the steady shapes of the Ss parameter
-constexpr int kShapeBlock = 2;
 
 bool NoColourAsked() {
   const char* const value = std::getenv("NO_COLOR");
@@ -33,8 +33,12 @@ bool NoColourAsked() {
 }
 
 #if DIGIPAT_HAVE_TERMINFO
-// tigetstr's answer for a name that is not a string capability.
-const char* const kNotAString = reinterpret_cast<const char*>(std::intptr_t{-1});
+constexpr int kShapeUnderline = 4;  // the steady shapes of the Ss parameter
+constexpr int kShapeBlock = 2;
+
+// tigetstr's answer for a name that is not a string capability: the address -1.
+const char* const kNotAString =
+    reinterpret_cast<const char*>(std::intptr_t{-1});  // NOLINT(performance-no-int-to-ptr)
 
 std::string StringCapability(const char* name) {
   const char* const value = tigetstr(name);
