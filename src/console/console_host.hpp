@@ -108,6 +108,10 @@ class ConsoleHost {
   virtual bool HasConsole() const = 0;
   virtual bool StdinIsConsole() const = 0;
   virtual bool StdoutIsConsole() const = 0;
+  // Whether standard input is a terminal, in its own line mode, that has
+  // already shown each typed line with its line end where standard output
+  // goes; the accepted line is then not written to standard output again.
+  virtual bool TypedLineShown() const { return false; }
 
   // Bytes to redirected standard output, and report text to standard error
   // when there is no console.

@@ -100,8 +100,7 @@ std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::s
     }
     output.FlushStdout();
     const std::string line = editor.ReadLine();
-    output.EchoAcceptedLine(line);
-    if (!flags.no_new_line) output.NewLine();
+    output.EchoAcceptedLine(line, !flags.no_new_line);
 
     std::vector<InputValue> values;
     values.reserve(items.size());

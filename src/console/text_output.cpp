@@ -88,14 +88,20 @@ int TextOutput::CursorColumn() const {
 
 int TextOutput::ScreenWidth() const { return screen_.ScreenWidth(); }
 
-void TextOutput::EchoAcceptedLine(std::string_view line) {
+void TextOutput::EchoAcceptedLine(std::string_view line, bool new_line) {
   const bool redirected = !stdout_is_console_;
-  if (redirected) {
+  const bool shown = redirected && host_.TypedLineShown();
+  if (redirected && !shown) {
     WriteToStdout(line);
     FlushStdout();
   }
   // With the screen not echoed, the printer would get no line end otherwise.
   if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
+  if (shown) {
+    stream_column_ = 1;  // where the terminal's echo of the line end left it
+  } else if (new_line) {
+    NewLine();
+  }
 }
 
 // Text without codes 9 to 13 (nearly every item) moves the column by its

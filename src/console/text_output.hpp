@@ -31,8 +31,10 @@ class TextOutput : public PrintTarget {
   int ScreenWidth() const override;
 
   // Writes the accepted typed line to standard output (when redirected) and
-  // to the printer (while echo is on), as the line input does on Enter.
-  void EchoAcceptedLine(std::string_view line);
+  // to the printer (while echo is on), as the line input does on Enter; then,
+  // when `new_line`, ends the line. A terminal that has shown the typed line
+  // with its end already (the host's TypedLineShown) gets neither again.
+  void EchoAcceptedLine(std::string_view line, bool new_line);
 
   // Redirected standard output reaches the host a line at a time: this hands
   // on the start of a line that has not ended yet (before the program waits

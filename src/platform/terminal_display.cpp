@@ -36,11 +36,11 @@ long ElapsedNs(const timespec& since) {
 
 }  // namespace
 
-TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8)
+TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities)
     : screen_fd_(screen_fd), grid_(kGridSize) {
   if (screen_fd_ < 0) return;
   start_terminal_size_ = TerminalSize(screen_fd_);
-  renderer_.emplace(grid_.Size(), start_terminal_size_, utf8);
+  renderer_.emplace(grid_.Size(), start_terminal_size_, utf8, capabilities);
 }
 
 void TerminalDisplay::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {

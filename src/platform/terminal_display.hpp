@@ -27,8 +27,8 @@ namespace digipat {
 // reader rings the bell); everything else from the program's thread only.
 class TerminalDisplay {
  public:
-  // `screen_fd` < 0: headless.
-  TerminalDisplay(int screen_fd, bool utf8);
+  // `screen_fd` < 0: headless. Frames send only what `capabilities` allow.
+  TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities);
 
   // The grid as the program drew it.
   const CellGrid& Grid() const { return grid_; }

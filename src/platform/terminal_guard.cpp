@@ -18,10 +18,14 @@ namespace digipat {
 
 namespace {
 
-constexpr std::size_t kRestoreCapacity = 96;
 constexpr std::size_t kAltStackSize = std::size_t{64} * 1024;
-constexpr std::string_view kRestoreHead = "\x1b[?2026l\x1b[?7h\x1b[0m\x1b[0 q";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
+// Synchronized output ended, autowrap on, every attribute reset (no colour).
+constexpr std::string_view kRestoreHead = "\x1b[?2026l\x1b[?7h\x1b[0m";
+// The move below the program's text: "\x1b[" row ";1H\r\n".
+constexpr std::size_t kMaxMoveBytes = 2 + 11 + 3 + 2;
+// The head, the terminal's own cursor shape, the move and the cursor shown.
+constexpr std::size_t kRestoreCapacity =
+    kRestoreHead.size() + kMaxCapabilityBytes + kMaxMoveBytes + kMaxCapabilityBytes;
 // How long a handler waits for a terminal that takes no more output.
 constexpr int kStalledTerminalMs = 1000;
 
@@ -63,12 +67,26 @@ struct RestoreBytes {
   std::size_t length;
 };
 
+// A control sequence of the terminal, copied once before any handler runs.
+struct Sequence {
+  std::array<char, kMaxCapabilityBytes> bytes{};
+  std::size_t length = 0;
+
+  void Set(std::string_view text) {
+    length = text.size() <= bytes.size() ? text.size() : 0;  // a longer one is left out
+    std::memcpy(bytes.data(), text.data(), length);
+  }
+  std::string_view View() const { return {bytes.data(), length}; }
+};
+
 struct GuardState {
   int screen_fd = -1;
   int tty_fd = -1;
   bool guarded = false;
   termios saved{};
   termios raw{};
+  Sequence default_cursor;
+  Sequence show_cursor;
   std::atomic<bool> raw_active{false};
   // Standard output's file status flags before the run; -1: left alone.
   std::atomic<int> stdout_flags{-1};
@@ -132,6 +150,7 @@ void StoreRestoreBytes(int lowest_text_row, bool move) {
   RestoreBytes& target = g_state.restore[next];
   char* out = target.bytes.data();
   std::size_t length = AppendText(out, kRestoreHead);
+  length += AppendText(out + length, g_state.default_cursor.View());
   if (move) {
     // To the lowest text row, then a line break: column 1 of the row below,
     // scrolling when the text reaches the last row.
@@ -140,7 +159,7 @@ void StoreRestoreBytes(int lowest_text_row, bool move) {
     length += AppendText(out + length, ";1H");
     if (lowest_text_row > 0) length += AppendText(out + length, "\r\n");
   }
-  length += AppendText(out + length, kShowCursor);
+  length += AppendText(out + length, g_state.show_cursor.View());
   target.length = length;
   g_state.current.store(next);
 }
@@ -229,12 +248,14 @@ void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, boo
 
 }  // namespace
 
-bool GuardTerminal(int screen_fd, int tty_fd) {
+bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabilities) {
   if (tty_fd < 0) {
     errno = ENOTTY;
     return false;
   }
   if (tcgetattr(tty_fd, &g_state.saved) != 0) return false;
+  g_state.default_cursor.Set(capabilities.default_cursor);
+  g_state.show_cursor.Set(capabilities.show_cursor);
   g_state.screen_fd = screen_fd;
   g_state.tty_fd = tty_fd;
   g_state.raw = g_state.saved;

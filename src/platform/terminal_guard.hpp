@@ -1,6 +1,7 @@
 // Restores the terminal and standard output's mode on every way out, signals too.
 #pragma once
 
+#include "platform/terminal_capabilities.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {
@@ -13,9 +14,10 @@ namespace digipat {
 // synchronized output ended) are kept ready, so that signal handlers can write
 // them with write(2) and reset the settings with tcsetattr, nothing else.
 
-// Saves the settings of `tty_fd`; the restoring bytes go to `screen_fd`.
+// Saves the settings of `tty_fd`; the restoring bytes go to `screen_fd`, with
+// the cursor sequences of `capabilities` (none that the terminal lacks).
 // Returns false, with errno set, when they cannot be read.
-bool GuardTerminal(int screen_fd, int tty_fd);
+bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabilities);
 // Raw input: no echo, no line editing, no signals from keys, no flow control,
 // carriage return kept. Output processing is left as it was.
 void EnterRawMode();

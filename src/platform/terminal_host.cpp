@@ -18,6 +18,7 @@
 #include "platform/descriptors.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
+#include "platform/terminfo.hpp"
 
 namespace digipat {
 
@@ -25,6 +26,8 @@ namespace {
 
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
 constexpr int kPauseWaitMs = 100;
+constexpr std::uint8_t kReturnByte = '\r';
+constexpr std::uint8_t kLineFeedByte = '\n';
 
 bool SameTerminal(int a, int b) {
   struct stat first {};
@@ -42,6 +45,19 @@ bool Utf8Terminal(int screen_fd) {
   if (screen_fd < 0) return false;
   const std::string_view codeset = nl_langinfo(CODESET);
   return codeset == "UTF-8" || codeset == "utf8";
+}
+
+// A terminal whose output processing turns each line feed into CR LF.
+bool AddsReturns(int fd) {
+  termios modes{};
+  return isatty(fd) != 0 && tcgetattr(fd, &modes) == 0 && (modes.c_oflag & OPOST) != 0 &&
+         (modes.c_oflag & ONLCR) != 0;
+}
+
+// A terminal that echoes what is typed on it.
+bool Echoes(int fd) {
+  termios modes{};
+  return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
 }
 
 // A regular file never blocks; a pipe, socket or device other than the
@@ -95,9 +111,14 @@ ConsoleFiles FindConsole() {
 TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
     : events_(events),
       files_(files),
-      display_(files.screen_fd, Utf8Terminal(files.screen_fd)),
+      capabilities_(files.screen_fd >= 0 ? ReadTerminalCapabilities(files.screen_fd)
+                                         : TerminalCapabilities{}),
+      display_(files.screen_fd, Utf8Terminal(files.screen_fd), capabilities_),
       keyboard_(events, display_, files.keyboard_fd, files.stdin_is_console,
-                Utf8Terminal(files.screen_fd)) {}
+                Utf8Terminal(files.screen_fd)),
+      stdout_adds_returns_(!files.stdout_is_console && AddsReturns(STDOUT_FILENO)),
+      stdin_echoes_to_stdout_(!files.stdout_is_console && isatty(STDIN_FILENO) != 0 &&
+                              SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {}
 
 TerminalHost::~TerminalHost() {
   Finish();
@@ -113,7 +134,8 @@ std::string TerminalHost::Start() {
     finished_ = true;
     return DescribeFailure("cannot create a pipe", errno);
   }
-  if (files_.screen_fd >= 0 && !GuardTerminal(files_.screen_fd, files_.keyboard_fd)) {
+  if (files_.screen_fd >= 0 &&
+      !GuardTerminal(files_.screen_fd, files_.keyboard_fd, capabilities_)) {
     finished_ = true;
     return DescribeFailure("cannot read the terminal settings", errno);
   }
@@ -132,6 +154,7 @@ void TerminalHost::Finish() {
   finished_ = true;
   keyboard_.Stop();
   display_.DrawFrame();
+  ReleaseHeldReturn();
   FlushStdout();
   RestoreTerminal();
   // After the ending, below everything shown: the screen did not fit.
@@ -142,12 +165,43 @@ void TerminalHost::Finish() {
 
 void TerminalHost::Flush() {
   display_.DrawFrame();
+  ReleaseHeldReturn();
   FlushStdout();
+}
+
+bool TerminalHost::TypedLineShown() const {
+  return stdin_echoes_to_stdout_ && Echoes(STDIN_FILENO);
 }
 
 // Streams.
 
 void TerminalHost::WriteStdout(std::span<const std::uint8_t> bytes) {
+  if (!stdout_adds_returns_) {
+    BufferStdout(bytes);
+    return;
+  }
+  // Each CR LF goes out as LF, which the terminal shows as CR LF.
+  while (!bytes.empty()) {
+    if (return_held_) {
+      return_held_ = false;
+      if (bytes.front() != kLineFeedByte) BufferStdout(std::span(&kReturnByte, 1));
+    }
+    const auto at = static_cast<std::size_t>(std::find(bytes.begin(), bytes.end(), kReturnByte) -
+                                             bytes.begin());
+    BufferStdout(bytes.first(at));
+    if (at == bytes.size()) return;
+    return_held_ = true;
+    bytes = bytes.subspan(at + 1);
+  }
+}
+
+void TerminalHost::ReleaseHeldReturn() {
+  if (!return_held_) return;
+  return_held_ = false;
+  BufferStdout(std::span(&kReturnByte, 1));
+}
+
+void TerminalHost::BufferStdout(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
     if (stdout_length_ == stdout_buffer_.size()) FlushStdout();
     const std::size_t count = std::min(bytes.size(), stdout_buffer_.size() - stdout_length_);

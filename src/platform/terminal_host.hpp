@@ -10,6 +10,7 @@
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
 #include "platform/keyboard_reader.hpp"
+#include "platform/terminal_capabilities.hpp"
 #include "platform/terminal_display.hpp"
 #include "runtime/key_events.hpp"
 
@@ -39,6 +40,10 @@ ConsoleFiles FindConsole();
 // and the keyboard reader write to: for a key (a blocking ReadKey), a key
 // event (a pause) or the next turn of a paced run. Everything drawn is shown
 // before every wait.
+//
+// A terminal that is not the console (TERM unset, empty or dumb) is a stream
+// terminal: in its own line mode it has echoed each typed line already, and
+// it turns each line feed into CR LF itself, so line ends reach it as LF.
 //
 // Redirected standard output is written without blocking: a write that
 // cannot go on waits in poll() for the output or a key event, and a break
@@ -88,6 +93,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool HasConsole() const override { return display_.Present(); }
   bool StdinIsConsole() const override { return files_.stdin_is_console; }
   bool StdoutIsConsole() const override { return files_.stdout_is_console; }
+  bool TypedLineShown() const override;
 
   void WriteStdout(std::span<const std::uint8_t> bytes) override;
   void WriteStderr(std::string_view text) override;
@@ -109,6 +115,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   static constexpr std::size_t kStdinBufferSize = 4096;
 
   void FlushStdout();
+  void BufferStdout(std::span<const std::uint8_t> bytes);
+  // A carriage return held back at the end of the bytes so far goes out.
+  void ReleaseHeldReturn();
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
@@ -118,6 +127,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   KeyEvents& events_;
   ConsoleFiles files_;
+  TerminalCapabilities capabilities_;  // read before the display is made
   TerminalDisplay display_;
   KeyboardReader keyboard_;  // rings the display's bell: after it
   std::int64_t turn_interval_ns_ = 0;
@@ -129,6 +139,12 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
   std::size_t stdout_length_ = 0;
+  // Standard output is a stream terminal that adds CR to each LF: a CR
+  // before LF is left out, held back while the next byte is not known.
+  bool stdout_adds_returns_ = false;
+  bool return_held_ = false;
+  // Standard input is the terminal of standard output, which may echo.
+  bool stdin_echoes_to_stdout_ = false;
   int stdout_error_ = 0;  // the errno of the write that failed
   bool stdout_given_up_ = false;
   std::array<std::uint8_t, kStdinBufferSize> stdin_buffer_{};

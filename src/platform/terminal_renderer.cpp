@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <utility>
 
 #include "platform/cp437.hpp"
 
@@ -17,11 +18,7 @@ constexpr std::string_view kEndSync = "\x1b[?2026l";
 // cells wide in the last column then cannot wrap or scroll the screen.
 constexpr std::string_view kWrapOff = "\x1b[?7l";
 constexpr std::string_view kWrapOn = "\x1b[?7h";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
 constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
-constexpr std::string_view kUnderlineCursor = "\x1b[4 q";  // steady underline
-constexpr std::string_view kBlockCursor = "\x1b[2 q";      // steady block
 
 // Worst case of one cell: a cursor move, a colour change and a 3-byte glyph.
 constexpr std::size_t kMaxCellBytes = 10 + 16 + 3;
@@ -36,25 +33,49 @@ constexpr std::array<int, 8> kAnsiColour = {0, 4, 2, 6, 1, 5, 3, 7};
 
 bool IsAsciiGlyph(std::uint8_t code) { return code >= 0x20 && code < 0x7F; }
 
-}  // namespace
-
-void AppendAttributeSequence(std::uint8_t attribute, std::string& out) {
+// The SGR parameters of the colours and intensity of `attribute`.
+void AppendColours(std::uint8_t attribute, ColourMode colours, std::string& out) {
+  const bool intense = (attribute & kIntensityBit) != 0;
   const int foreground = kAnsiColour[attribute & kForegroundMask];
   const int background = kAnsiColour[(attribute >> kBackgroundShift) & kForegroundMask];
-  out.append("\x1b[0;");
-  out.push_back((attribute & kIntensityBit) != 0 ? '9' : '3');
+  if (colours == ColourMode::kNone) {
+    if (intense) out.append(";1");
+    if (background != 0) out.append(";7");
+    return;
+  }
+  if (intense && colours == ColourMode::kEight) out.append(";1");
+  out.push_back(';');
+  out.push_back(intense && colours == ColourMode::kSixteen ? '9' : '3');
   out.push_back(static_cast<char>('0' + foreground));
   out.append(";4");
   out.push_back(static_cast<char>('0' + background));
+}
+
+}  // namespace
+
+void AppendAttributeSequence(std::uint8_t attribute, ColourMode colours, std::string& out) {
+  out.append("\x1b[0");
+  // The normal attribute keeps the terminal's own colours, light or dark as
+  // its theme is.
+  if ((attribute & ~kBlinkBit) != kNormalAttribute) AppendColours(attribute, colours, out);
   if ((attribute & kBlinkBit) != 0) out.append(";5");
   out.push_back('m');
 }
 
-TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8)
-    : shown_(grid), terminal_(terminal), utf8_(utf8) {
+TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8,
+                                   TerminalCapabilities capabilities)
+    : shown_(grid),
+      terminal_(terminal),
+      utf8_(utf8),
+      capabilities_(std::move(capabilities)),
+      colours_(ColourModeOf(capabilities_)) {
   const auto rows = static_cast<std::size_t>(grid.rows);
+  // A frame hides the cursor at most twice and sets its shape and shows it once.
+  const std::size_t cursor_bytes =
+      2 * capabilities_.hide_cursor.size() + capabilities_.show_cursor.size() +
+      std::max(capabilities_.underline_cursor.size(), capabilities_.block_cursor.size());
   out_.reserve(rows * static_cast<std::size_t>(grid.columns) * kMaxCellBytes + rows * 16 +
-               kFrameOverheadBytes);
+               kFrameOverheadBytes + cursor_bytes);
 }
 
 void TerminalRenderer::SetTerminalSize(TextSize terminal) {
@@ -79,7 +100,7 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
   const std::size_t header = out_.size();
   const bool full = full_redraw_;
   if (full) {
-    Append(kHideCursor);
+    Append(capabilities_.hide_cursor);
     Append(kClearAll);
     pen_attribute_ = kUnknown;
     term_row_ = term_column_ = kUnknown;
@@ -96,7 +117,8 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
       const Cell cell = wanted[static_cast<std::size_t>(column - 1)];
       if (!full && cell == shown[static_cast<std::size_t>(column - 1)]) continue;
       if (out_.size() == header && cursor_shown_ != 0) {
-        Append(kHideCursor);  // no cursor flicker on terminals without synchronized output
+        Append(capabilities_
+                   .hide_cursor);  // no cursor flicker on terminals without synchronized output
         cursor_shown_ = 0;
       }
       DrawCell(row, column, cell);
@@ -116,7 +138,7 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
 void TerminalRenderer::DrawCell(int row, int column, Cell cell) {
   if (term_row_ != row || term_column_ != column) MoveTo(row, column);
   if (pen_attribute_ != cell.attribute) {
-    AppendAttributeSequence(cell.attribute, out_);
+    AppendAttributeSequence(cell.attribute, colours_, out_);
     pen_attribute_ = cell.attribute;
   }
   if (utf8_) {
@@ -140,7 +162,7 @@ void TerminalRenderer::DrawCursor(CellPosition cursor, CursorShape shape) {
   const bool visible = shape != CursorShape::kHidden && inside;
   if (!visible) {
     if (cursor_shown_ != 0) {
-      Append(kHideCursor);
+      Append(capabilities_.hide_cursor);
       cursor_shown_ = 0;
     }
     return;
@@ -149,11 +171,12 @@ void TerminalRenderer::DrawCursor(CellPosition cursor, CursorShape shape) {
   if (term_row_ != place.row || term_column_ != place.column) MoveTo(place.row, place.column);
   const int shape_code = static_cast<int>(shape);
   if (shape_sent_ != shape_code) {
-    Append(shape == CursorShape::kUnderline ? kUnderlineCursor : kBlockCursor);
+    Append(shape == CursorShape::kUnderline ? capabilities_.underline_cursor
+                                            : capabilities_.block_cursor);
     shape_sent_ = shape_code;
   }
   if (cursor_shown_ != 1) {
-    Append(kShowCursor);
+    Append(capabilities_.show_cursor);
     cursor_shown_ = 1;
   }
 }

@@ -8,6 +8,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
+#include "platform/terminal_capabilities.hpp"
 
 namespace digipat {
 
@@ -15,11 +16,14 @@ namespace digipat {
 // from the last frame to this one: only changed cells, the grid at the top
 // left of the terminal and clipped to it, one synchronized-output block per
 // frame. Data never becomes a control byte: every code is drawn as its glyph
-// (UTF-8, or the nearest ASCII form without UTF-8). The output buffer is sized
-// once, so rendering allocates nothing.
+// (UTF-8, or the nearest ASCII form without UTF-8). Only the sequences of
+// `capabilities` are sent: a cursor sequence the terminal lacks is left out,
+// and colours are drawn as its colour mode allows. The output buffer is
+// sized once, so rendering allocates nothing.
 class TerminalRenderer {
  public:
-  TerminalRenderer(TextSize grid, TextSize terminal, bool utf8);
+  TerminalRenderer(TextSize grid, TextSize terminal, bool utf8,
+                   TerminalCapabilities capabilities = {});
 
   // A new terminal size; the next frame is drawn in full.
   void SetTerminalSize(TextSize terminal);
@@ -49,6 +53,8 @@ class TerminalRenderer {
   CellGrid shown_;
   TextSize terminal_;
   bool utf8_;
+  TerminalCapabilities capabilities_;
+  ColourMode colours_;
   bool full_redraw_ = true;
   std::string out_;
   // What the terminal is known to hold; kUnknown when it is not known.
@@ -60,7 +66,12 @@ class TerminalRenderer {
 };
 
 // The SGR sequence that selects `attribute` (foreground in the low nibble,
-// background in bits 4 to 6, blink in bit 7), e.g. "\x1b[0;37;40m" for 7.
-void AppendAttributeSequence(std::uint8_t attribute, std::string& out);
+// background in bits 4 to 6, blink in bit 7). The normal attribute, light
+// grey on black, is the terminal's own default colours: "\x1b[0m". Any other
+// is drawn in its colours, e.g. "\x1b[0;30;47m" for 0x70, its intensity as
+// the bright colours 90 to 97 (16 colours) or as bold (8 colours); without
+// colour, intensity is bold and a background other than black reverse video
+// ("\x1b[0;7m" for 0x70).
+void AppendAttributeSequence(std::uint8_t attribute, ColourMode colours, std::string& out);
 
 }  // namespace digipat

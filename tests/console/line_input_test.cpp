@@ -215,5 +215,19 @@ TEST_F(LineInputTest, RedirectedInputAndOutput) {
   EXPECT_EQ(host_.StdoutText(), "? abc\r\n\r\nRedo from start\r\n? 12345\r\n");
 }
 
+// Typed on a terminal in line mode that is standard output too: the terminal
+// has shown each line with its end, the stream holds everything else.
+TEST_F(LineInputTest, LinesEchoedByTheTerminalAreNotWrittenAgain) {
+  host_.SetStdinIsConsole(false);
+  host_.SetStdoutIsConsole(false);
+  host_.SetTypedLineShown(true);
+  host_.PushText("abc\r\n12345\r\n");
+  TextOutput output(screen_, host_, events_, nullptr);
+  const std::vector<InputValue> values = LineInput(output, editor_, "", {}, kOneInt16);
+  ASSERT_EQ(values.size(), 1U);
+  EXPECT_EQ(std::get<NumberValue>(values.at(0)).AsInt16(), 12345);
+  EXPECT_EQ(host_.StdoutText(), "? \r\nRedo from start\r\n? ");
+}
+
 }  // namespace
 }  // namespace digipat

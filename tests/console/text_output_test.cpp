@@ -163,22 +163,38 @@ TEST_F(TextOutputTest, AcceptedLineWhileRedirected) {
   Redirect();
   PrinterEchoOn();
   output_->PutString("? ");
-  output_->EchoAcceptedLine("42");
+  output_->EchoAcceptedLine("42", false);
   EXPECT_EQ(host_.StdoutText(), "? 42");
   EXPECT_EQ(output_->CursorColumn(), 5);
   EXPECT_EQ(printer_.Bytes(), "42\r\n");
 }
 
+// A terminal in its own line mode has shown the line and its end: the stream
+// to it goes on at column 1 without them; the printer still gets the line.
+TEST_F(TextOutputTest, AcceptedLineThatTheTerminalShowedIsNotWrittenAgain) {
+  Redirect();
+  host_.SetTypedLineShown(true);
+  PrinterEchoOn();
+  output_->PutString("? ");
+  output_->FlushStdout();
+  output_->EchoAcceptedLine("42", true);
+  EXPECT_EQ(host_.StdoutText(), "? ");
+  EXPECT_EQ(output_->CursorColumn(), 1);
+  EXPECT_EQ(printer_.Bytes(), "42\r\n");
+  output_->PutString("next");
+  output_->FlushStdout();
+  EXPECT_EQ(host_.StdoutText(), "? next");
+}
+
 TEST_F(TextOutputTest, AcceptedLineOnTheConsoleGoesOnlyToThePrinter) {
   PrinterEchoOn();
-  output_->EchoAcceptedLine("42");
-  output_->NewLine();
+  output_->EchoAcceptedLine("42", true);
   EXPECT_TRUE(host_.StdoutBytes().empty());
   EXPECT_EQ(printer_.Bytes(), "42\r\n");
 }
 
 TEST_F(TextOutputTest, AcceptedLineWithoutEchoOnTheConsoleWritesNothing) {
-  output_->EchoAcceptedLine("42");
+  output_->EchoAcceptedLine("42", false);
   EXPECT_TRUE(host_.StdoutBytes().empty());
   EXPECT_TRUE(printer_.Bytes().empty());
 }

@@ -474,7 +474,8 @@ TEST(ProgramStop, StopSignalLeavesTheCursorBelowTheText) {
   const std::size_t before_stop = session.Output().size();
   session.Signal(SIGTSTP);
   const auto restored = [&] {
-    const std::size_t reset = session.Output().find("\x1b[0 q", before_stop);
+    // The restore's head: synchronized output ended, autowrap on, attributes reset.
+    const std::size_t reset = session.Output().find("\x1b[?2026l\x1b[?7h\x1b[0m", before_stop);
     return reset == std::string::npos ? reset : session.Output().find("\x1b[?25h", reset);
   };
   ASSERT_TRUE(session.WaitFor([&](const VtScreen&) { return restored() != std::string::npos; }))

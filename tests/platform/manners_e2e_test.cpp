@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/program_session.hpp"
+#include "platform/sgr_parameters.hpp"
 
 namespace digipat {
 namespace {
@@ -444,6 +445,132 @@ void SmallTerminalCursorShowsWhereItsCellIs(ProgramSession& session) {
   EndsOnAFreshRowWithTheNotice(session, kInterruptedStatus, "60 x 20");
 }
 
+// What reaches a terminal: only the sequences its description has, and the
+// normal text in its own colours.
+
+void AwaitPromptText(ProgramSession& session) {
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kSeedPrompt); }))
+      << Dump(session);
+  ASSERT_TRUE(session.WaitForQuiet(300ms, 10s));
+}
+
+void ExpectNoCursorSequences(const std::string& output) {
+  for (const char* sequence : {"\x1b[0 q", "\x1b[2 q", "\x1b[4 q", "\x1b[?25l", "\x1b[?25h"}) {
+    EXPECT_EQ(output.find(sequence), std::string::npos) << ::testing::PrintToString(sequence);
+  }
+}
+
+// A vt100 has neither cursor shapes nor cursor hiding nor colours.
+void Vt100GetsNoCursorShapesHidingOrColours(ProgramSession& session) {
+  AwaitPromptText(session);
+  session.Type("0\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Neuron #  1 ").has_value();
+  })) << Dump(session);
+  BreakAndEnd(session);
+  ExpectNoCursorSequences(session.Output());
+  EXPECT_EQ(ColourParameters(session.Output()), std::vector<int>{});
+}
+
+// Every cell of the screen in the terminal's own colours.
+void ExpectOwnColours(const VtScreen& vt) {
+  for (int row = 1; row <= vt.Rows(); ++row) {
+    for (int column = 1; column <= vt.Columns(); ++column) {
+      ASSERT_EQ(vt.ForegroundAt(row, column), -1) << row << "," << column;
+      ASSERT_EQ(vt.BackgroundAt(row, column), -1) << row << "," << column;
+    }
+  }
+}
+
+// The program's text is light grey on black, the normal attribute: drawn in
+// the terminal's own colours, nothing of a colour left for the shell's text.
+void NormalTextIsInTheTerminalsOwnColours(ProgramSession& session) {
+  AwaitTraining(session);
+  ExpectOwnColours(session.Screen());
+  BreakAndEnd(session);
+  EXPECT_EQ(session.Output().find("37;40"), std::string::npos);
+  EXPECT_EQ(ColourParameters(session.Output()), std::vector<int>{});
+  session.ShowOnTerminal("shell$ ls\r\n");
+  ExpectOwnColours(session.Screen());
+}
+
+void NoColorGetsNoColourSequences(ProgramSession& session) {
+  AwaitTraining(session);
+  BreakAndEnd(session);
+  EXPECT_EQ(ColourParameters(session.Output()), std::vector<int>{});
+}
+
+// TERM names no terminfo entry: the ANSI sequences, cursor shapes included.
+void TermWithoutAnEntryGetsTheAnsiSequences(ProgramSession& session) {
+  AwaitPrompt(session);
+  BreakAndEnd(session);
+  EXPECT_NE(session.Output().find("\x1b[4 q"), std::string::npos);
+  EXPECT_NE(session.Output().find("\x1b[0 q"), std::string::npos);  // shape reset at the end
+}
+
+// A dumb terminal echoes the typed line itself and turns each line feed into
+// CR LF: the program writes neither the line again nor a second CR.
+void DumbTerminalShowsTheTypedLineOnce(ProgramSession& session) {
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kSeedPrompt); }))
+      << Dump(session);
+  session.Type("abc\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Redo from start").has_value();
+  })) << Dump(session);
+  session.Type("7\r");
+  ASSERT_TRUE(session.WaitFor([&](const VtScreen&) {
+    return session.Output().find("Pass number  2 ") != std::string::npos;
+  })) << Dump(session);
+  session.Type("\x03");
+  EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+  const std::string& output = session.Output();
+  EXPECT_TRUE(output.starts_with(std::string(kSeedPrompt) +
+                                 "abc\r\n\r\nRedo from start\r\n? 7\r\nNeuron #  1 "))
+      << ::testing::PrintToString(output.substr(0, 160));
+  EXPECT_EQ(Count(output, "abc"), 1U);
+  EXPECT_EQ(Count(output, "\r\r"), 0U);
+  EXPECT_EQ(Count(output, "\n"), Count(output, "\r\n"));
+  EXPECT_GT(Count(output, "\r\n"), 20U);
+  EXPECT_TRUE(session.TermiosAsBefore());
+}
+
+std::string StreamFilePath() {
+  return ::testing::TempDir() + "digipat_stream_" + std::to_string(getpid()) + ".txt";
+}
+
+// Typed on a dumb terminal, written to a file: the file gets the whole
+// stream, the typed line and its CR LF included; the terminal only its echo.
+void DumbTerminalWithOutputToAFileKeepsTheLine(ProgramSession& session) {
+  const std::string prompt(kSeedPrompt);
+  ASSERT_TRUE(session.WaitFor([&](const VtScreen&) {
+    return FileText(StreamFilePath()) == prompt;
+  })) << FileText(StreamFilePath());
+  session.Type("abc\r");
+  const std::string redo = prompt + "abc\r\n\r\nRedo from start\r\n? ";
+  EXPECT_TRUE(session.WaitFor([&](const VtScreen&) { return FileText(StreamFilePath()) == redo; }))
+      << ::testing::PrintToString(FileText(StreamFilePath()));
+  session.Type("\x03");
+  EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+  EXPECT_EQ(FileText(StreamFilePath()), redo);
+  EXPECT_EQ(Count(session.Output(), "abc"), 1U) << ::testing::PrintToString(session.Output());
+  std::remove(StreamFilePath().c_str());
+}
+
+// Keys from a pipe are not echoed by any terminal: the program shows the
+// line on the dumb terminal, with line ends as CR LF once.
+void DumbTerminalShowsPipedInput(ProgramSession& session) {
+  session.Feed("abc\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Redo from start").has_value();
+  })) << Dump(session);
+  session.EndInput();  // "Input past end of file"
+  EXPECT_EQ(session.WaitForExit(), kRunErrorStatus);
+  EXPECT_TRUE(
+      session.Output().starts_with(std::string(kSeedPrompt) + "abc\r\n\r\nRedo from start\r\n? "))
+      << ::testing::PrintToString(session.Output());
+  EXPECT_EQ(Count(session.Output(), "\r\r"), 0U);
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -494,6 +621,21 @@ std::vector<Case> Cases() {
        HelpThatCannotBeWrittenIsAWriteError},
       {"RefusalOnTheTerminalSendsNoControlBytes", Launch{.args = {"--\x1b[2J"}},
        RefusalOnTheTerminalSendsNoControlBytes},
+      // What reaches a terminal.
+      {"Vt100GetsNoCursorShapesHidingOrColours", WithTerm("vt100"),
+       Vt100GetsNoCursorShapesHidingOrColours},
+      {"NormalTextIsInTheTerminalsOwnColours", Launch{}, NormalTextIsInTheTerminalsOwnColours},
+      {"NoColorGetsNoColourSequences", Launch{.environment = {"NO_COLOR=1"}},
+       NoColorGetsNoColourSequences},
+      {"TermWithoutAnEntryGetsTheAnsiSequences", WithTerm("no-such-terminal-anywhere"),
+       TermWithoutAnEntryGetsTheAnsiSequences},
+      {"DumbTerminalShowsTheTypedLineOnce", WithTerm("dumb"), DumbTerminalShowsTheTypedLineOnce,
+       true},
+      {"DumbTerminalWithOutputToAFileKeepsTheLine",
+       Launch{.out = Stream::kFile, .file = StreamFilePath(), .term = "dumb"},
+       DumbTerminalWithOutputToAFileKeepsTheLine, true},
+      {"DumbTerminalShowsPipedInput", Launch{.in = Stream::kPipe, .term = "dumb"},
+       DumbTerminalShowsPipedInput},
   };
 }
 

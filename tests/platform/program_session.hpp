@@ -65,6 +65,7 @@ struct Launch {
   int columns = 80;
   std::vector<std::string> args{};                     // the command-line arguments
   std::optional<std::string> term = "xterm-256color";  // TERM; nothing: unset
+  std::vector<std::string> environment{};              // more NAME=value entries
 };
 
 // One run of a program under test: on a pseudo-terminal whose output feeds a
@@ -283,12 +284,13 @@ class ProgramSession {
     for (char** entry = environ; *entry != nullptr; ++entry) {
       const std::string_view text = *entry;
       if (!text.starts_with("LANG=") && !text.starts_with("LC_ALL=") &&
-          !text.starts_with("TERM=")) {
+          !text.starts_with("TERM=") && !text.starts_with("NO_COLOR=")) {
         environment_.emplace_back(text);
       }
     }
     environment_.emplace_back("LANG=C.UTF-8");
     if (launch_.term) environment_.emplace_back("TERM=" + *launch_.term);
+    for (const std::string& entry : launch_.environment) environment_.push_back(entry);
     std::vector<char*> pointers;
     for (std::string& entry : environment_) pointers.push_back(entry.data());
     pointers.push_back(nullptr);

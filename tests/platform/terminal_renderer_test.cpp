@@ -3,15 +3,20 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/cp437.hpp"
+#include "platform/sgr_parameters.hpp"
 #include "platform/vterm_screen.hpp"
 
 namespace digipat {
 namespace {
 
+using testing::ColourParameters;
 using testing::VtScreen;
 
 constexpr TextSize kGrid{80, 25};
@@ -23,8 +28,36 @@ void Put(CellGrid& grid, int row, int column, std::string_view text,
                 attribute);
 }
 
+struct ShownColours {
+  int foreground;  // a palette index, or -1 for the terminal's default
+  int background;
+  bool bold;
+  bool reverse;
+};
+
+// How a cell of `attribute` looks on the terminal: the normal attribute in
+// the terminal's own colours; intensity as a bright colour (16 colours) or as
+// bold (8 colours); without colour, intensity as bold and a background other
+// than black as reverse video.
+ShownColours ExpectedColours(std::uint8_t attribute, ColourMode mode) {
+  const bool intense = (attribute & 8) != 0;
+  const int foreground = kAnsiOfPc[attribute & 7];
+  const int background = kAnsiOfPc[(attribute >> 4) & 7];
+  if ((attribute & 0x7F) == kNormalAttribute) return {-1, -1, false, false};
+  switch (mode) {
+    case ColourMode::kSixteen:
+      return {foreground + (intense ? 8 : 0), background, false, false};
+    case ColourMode::kEight:
+      return {foreground, background, intense, false};
+    case ColourMode::kNone:
+      break;
+  }
+  return {-1, -1, intense, background != 0};
+}
+
 // Every visible cell of the emulator shows the grid's glyph in its colours.
-void ExpectShows(const VtScreen& vt, const CellGrid& grid, const char* what) {
+void ExpectShows(const VtScreen& vt, const CellGrid& grid, const char* what,
+                 ColourMode mode = ColourMode::kSixteen) {
   const int rows = std::min(vt.Rows(), grid.Size().rows);
   const int columns = std::min(vt.Columns(), grid.Size().columns);
   for (int row = 1; row <= rows; ++row) {
@@ -33,11 +66,16 @@ void ExpectShows(const VtScreen& vt, const CellGrid& grid, const char* what) {
       const char32_t expected = cell.code == ' ' ? U' ' : Cp437CodePoint(cell.code);
       ASSERT_EQ(vt.CodePointAt(row, column), expected)
           << what << " at " << row << "," << column << " code " << int{cell.code};
-      const int foreground = kAnsiOfPc[cell.attribute & 7] + ((cell.attribute & 8) != 0 ? 8 : 0);
-      ASSERT_EQ(vt.ForegroundAt(row, column), foreground) << what << " at " << row << "," << column;
-      ASSERT_EQ(vt.BackgroundAt(row, column), kAnsiOfPc[(cell.attribute >> 4) & 7])
-          << what << " at " << row << "," << column;
-      ASSERT_EQ(vt.BlinkAt(row, column), (cell.attribute & 0x80) != 0);
+      const ShownColours colours = ExpectedColours(cell.attribute, mode);
+      const auto where = [&] {
+        return std::string(what) + " at " + std::to_string(row) + "," + std::to_string(column) +
+               " attribute " + std::to_string(cell.attribute);
+      };
+      ASSERT_EQ(vt.ForegroundAt(row, column), colours.foreground) << where();
+      ASSERT_EQ(vt.BackgroundAt(row, column), colours.background) << where();
+      ASSERT_EQ(vt.BoldAt(row, column), colours.bold) << where();
+      ASSERT_EQ(vt.ReverseAt(row, column), colours.reverse) << where();
+      ASSERT_EQ(vt.BlinkAt(row, column), (cell.attribute & 0x80) != 0) << where();
     }
   }
 }
@@ -84,10 +122,6 @@ TEST(TerminalRenderer, FramesAreSynchronizedAndNeverUseTheAlternateScreen) {
   EXPECT_TRUE(frame.ends_with("\x1b[?2026l"));
   EXPECT_EQ(frame.find("\x1b[?1049"), std::string::npos);
   EXPECT_EQ(frame.find("\x1b[?47"), std::string::npos);
-  EXPECT_NE(frame.find("\x1b[0;37;40m"), std::string::npos);  // attribute 7
-  Put(grid, 2, 1, "x", kInverseAttribute);
-  const std::string second(renderer.Render(grid, {1, 6}, CursorShape::kHidden));
-  EXPECT_NE(second.find("\x1b[0;30;47m"), std::string::npos);  // attribute 0x70
 }
 
 TEST(TerminalRenderer, LaterFramesSendOnlyChangedCells) {
@@ -235,6 +269,122 @@ TEST(TerminalRenderer, AsciiFormsWithoutUtf8) {
     EXPECT_EQ(vt.CodePointAt(2, column), static_cast<char32_t>(Cp437Ascii(code))) << int{code};
   }
 }
+
+TerminalCapabilities Vt100Like() {
+  TerminalCapabilities capabilities;
+  capabilities.hide_cursor = capabilities.show_cursor = "";
+  capabilities.underline_cursor = capabilities.block_cursor = capabilities.default_cursor = "";
+  capabilities.colours = 0;
+  return capabilities;
+}
+
+TerminalCapabilities NoColour() {
+  TerminalCapabilities capabilities;
+  capabilities.no_colour = true;
+  return capabilities;
+}
+
+TerminalCapabilities EightColours() {
+  TerminalCapabilities capabilities;
+  capabilities.colours = 8;
+  capabilities.show_cursor = "\x1b[?12l\x1b[?25h";  // a terminfo entry's longer form
+  return capabilities;
+}
+
+struct CapabilityCase {
+  const char* name;
+  TerminalCapabilities capabilities;
+  ColourMode mode;
+  // The SGR sequences of attribute 7, 0x70 and 0x1E (intense yellow on blue).
+  const char* normal;
+  const char* inverse;
+  const char* intense;
+};
+
+void PrintTo(const CapabilityCase& row, std::ostream* out) { *out << row.name; }
+
+std::vector<CapabilityCase> CapabilityCases() {
+  return {
+      {"Ansi", TerminalCapabilities{}, ColourMode::kSixteen, "\x1b[0m", "\x1b[0;30;47m",
+       "\x1b[0;93;44m"},
+      {"Vt100", Vt100Like(), ColourMode::kNone, "\x1b[0m", "\x1b[0;7m", "\x1b[0;1;7m"},
+      {"NoColour", NoColour(), ColourMode::kNone, "\x1b[0m", "\x1b[0;7m", "\x1b[0;1;7m"},
+      {"EightColours", EightColours(), ColourMode::kEight, "\x1b[0m", "\x1b[0;30;47m",
+       "\x1b[0;1;33;44m"},
+  };
+}
+
+class Capabilities : public ::testing::TestWithParam<CapabilityCase> {};
+
+TEST_P(Capabilities, AttributesAreDrawnAsTheTerminalAllows) {
+  const CapabilityCase& row = GetParam();
+  std::string bytes;
+  AppendAttributeSequence(kNormalAttribute, row.mode, bytes);
+  EXPECT_EQ(bytes, row.normal);
+  bytes.clear();
+  AppendAttributeSequence(kInverseAttribute, row.mode, bytes);
+  EXPECT_EQ(bytes, row.inverse);
+  bytes.clear();
+  AppendAttributeSequence(0x1E, row.mode, bytes);
+  EXPECT_EQ(bytes, row.intense);
+  EXPECT_EQ(ColourModeOf(row.capabilities), row.mode);
+
+  // Every code in every attribute: the emulator shows each as the terminal
+  // allows, and no data byte becomes a control byte.
+  CellGrid grid = AllCodesGrid();
+  for (int column = 1; column <= 80; ++column) {
+    const auto attribute = static_cast<std::uint8_t>((column - 1) * 3 + 1);
+    grid.WriteCell(3, column, Cell{static_cast<std::uint8_t>('A' + column % 26), attribute});
+    grid.WriteCell(4, column, Cell{'z', static_cast<std::uint8_t>(attribute + 0x80)});
+  }
+  TerminalRenderer renderer(kGrid, kGrid, true, row.capabilities);
+  VtScreen vt(25, 80);
+  const std::string_view frame = renderer.Render(grid, {1, 1}, CursorShape::kHidden);
+  ExpectNoRawControls(frame);
+  EXPECT_EQ(frame.find("37;40"), std::string_view::npos);
+  if (row.mode == ColourMode::kNone) {
+    EXPECT_TRUE(ColourParameters(frame).empty()) << ::testing::PrintToString(frame);
+  }
+  vt.Feed(frame);
+  ExpectShows(vt, grid, row.name, row.mode);
+}
+
+// The cursor's shapes and its hiding go out only where the terminal has them.
+TEST_P(Capabilities, CursorSequencesAreTheTerminals) {
+  const TerminalCapabilities& capabilities = GetParam().capabilities;
+  CellGrid grid(kGrid);
+  Put(grid, 5, 1, "? 12");
+  TerminalRenderer renderer(kGrid, kGrid, true, capabilities);
+  std::string frames(renderer.Render(grid, {5, 5}, CursorShape::kUnderline));
+  const std::size_t underline_at = frames.size();
+  frames += renderer.Render(grid, {5, 3}, CursorShape::kHalfBlock);
+  const std::size_t block_at = frames.size();
+  frames += renderer.Render(grid, {5, 3}, CursorShape::kHidden);
+  VtScreen vt(25, 80);
+  vt.Feed(frames);
+  const auto sent = [&](const std::string& sequence, std::size_t from, std::size_t to) {
+    return !sequence.empty() && frames.substr(from, to - from).find(sequence) != std::string::npos;
+  };
+  EXPECT_EQ(sent(capabilities.underline_cursor, 0, underline_at),
+            !capabilities.underline_cursor.empty());
+  EXPECT_EQ(sent(capabilities.block_cursor, underline_at, block_at),
+            !capabilities.block_cursor.empty());
+  EXPECT_EQ(sent(capabilities.show_cursor, 0, underline_at), !capabilities.show_cursor.empty());
+  EXPECT_EQ(sent(capabilities.hide_cursor, block_at, frames.size()),
+            !capabilities.hide_cursor.empty());
+  if (capabilities.underline_cursor.empty()) {
+    EXPECT_EQ(frames.find(" q"), std::string::npos) << ::testing::PrintToString(frames);
+  }
+  if (capabilities.hide_cursor.empty()) {
+    EXPECT_EQ(frames.find("\x1b[?25"), std::string::npos) << ::testing::PrintToString(frames);
+  }
+  EXPECT_EQ(vt.CursorVisible(), capabilities.hide_cursor.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(TerminalRenderer, Capabilities, ::testing::ValuesIn(CapabilityCases()),
+                         [](const ::testing::TestParamInfo<CapabilityCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 }  // namespace
 }  // namespace digipat

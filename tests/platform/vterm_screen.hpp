@@ -51,6 +51,8 @@ class VtScreen {
   int ForegroundAt(int row, int column) const { return ColourIndex(CellAt(row, column).fg, true); }
   int BackgroundAt(int row, int column) const { return ColourIndex(CellAt(row, column).bg, false); }
   bool BlinkAt(int row, int column) const { return CellAt(row, column).attrs.blink != 0; }
+  bool BoldAt(int row, int column) const { return CellAt(row, column).attrs.bold != 0; }
+  bool ReverseAt(int row, int column) const { return CellAt(row, column).attrs.reverse != 0; }
 
   // A row as character codes of the PC set ('?' for a glyph it lacks).
   std::string RowText(int row) const {

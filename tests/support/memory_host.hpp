@@ -43,6 +43,7 @@ class MemoryHost : public ConsoleHost {
   bool HasConsole() const override { return has_console_; }
   bool StdinIsConsole() const override { return stdin_is_console_; }
   bool StdoutIsConsole() const override { return stdout_is_console_; }
+  bool TypedLineShown() const override { return typed_line_shown_; }
 
   void WriteStdout(std::span<const std::uint8_t> bytes) override;
   StdoutState Stdout() const override { return stdout_state_; }
@@ -63,6 +64,8 @@ class MemoryHost : public ConsoleHost {
   void SetHasConsole(bool on) { has_console_ = on; }
   void SetStdinIsConsole(bool on) { stdin_is_console_ = on; }
   void SetStdoutIsConsole(bool on) { stdout_is_console_ = on; }
+  // Standard input is a terminal that echoes onto standard output.
+  void SetTypedLineShown(bool on) { typed_line_shown_ = on; }
 
   // Inspection. Rows and columns are counted from 1.
   const CellGrid& Grid() const { return grid_; }
@@ -108,6 +111,7 @@ class MemoryHost : public ConsoleHost {
   bool has_console_ = true;
   bool stdin_is_console_ = true;
   bool stdout_is_console_ = true;
+  bool typed_line_shown_ = false;
   std::vector<std::uint8_t> stdout_bytes_;
   StdoutState stdout_state_;
   std::string stderr_text_;
