@@ -38,7 +38,7 @@ constexpr std::size_t kReadChunk = 256;
 #ifdef DIGIPAT_SANITIZER_STACKS
 constexpr std::size_t kReaderStackSize = 0;  // the default
 #else
-constexpr std::size_t kReaderStackSize = 64 * 1024;
+constexpr std::size_t kReaderStackSize = std::size_t{64} * 1024;
 #endif
 
 }  // namespace

@@ -80,7 +80,7 @@ TEST(AddressSpace, KeyboardReaderThatCannotStartIsReported) {
     (StartIn(middle).empty() ? high : low) = middle;
   }
   // The stack, its guard page and the thread's own data.
-  constexpr rlim_t kReaderSpan = 128 * 1024;
+  constexpr rlim_t kReaderSpan = rlim_t{128} * 1024;
   std::optional<std::string> report;
   for (rlim_t bytes = high - kStep; bytes + kReaderSpan >= high; bytes -= kStep) {
     const std::string line = StartIn(bytes);
