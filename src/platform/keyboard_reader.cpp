@@ -5,9 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
-#include <system_error>
 
 #include "console/control_codes.hpp"
 #include "platform/descriptors.hpp"
@@ -22,6 +23,23 @@ namespace {
 // How long an ESC may wait for the rest of a key sequence.
 constexpr int kEscapeTimeoutMs = 50;
 constexpr std::size_t kReadChunk = 256;
+
+// The reader needs little stack: a read buffer, the decoder's calls and a
+// write of the bell. The thread's default of several megabytes would be most
+// of the program's address space. The sanitizers' run-times need far more
+// than the reader itself, and get the default.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define DIGIPAT_SANITIZER_STACKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define DIGIPAT_SANITIZER_STACKS 1
+#endif
+#endif
+#ifdef DIGIPAT_SANITIZER_STACKS
+constexpr std::size_t kReaderStackSize = 0;  // the default
+#else
+constexpr std::size_t kReaderStackSize = std::size_t{64} * 1024;
+#endif
 
 }  // namespace
 
@@ -50,20 +68,36 @@ std::string KeyboardReader::Start(int wake_fd) {
   sigset_t previous;
   sigfillset(&all);
   pthread_sigmask(SIG_SETMASK, &all, &previous);
-  std::string failure;
-  try {
-    thread_ = std::thread([this] { ReaderLoop(); });
-  } catch (const std::system_error& error) {
-    failure = DescribeFailure("cannot start the keyboard reader", error.code().value());
-  }
+  const int error = StartThread();
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-  return failure;
+  return error == 0 ? std::string() : DescribeFailure("cannot start the keyboard reader", error);
+}
+
+int KeyboardReader::StartThread() {
+  pthread_attr_t attributes;
+  if (const int error = pthread_attr_init(&attributes); error != 0) return error;
+  int error = 0;
+  if (kReaderStackSize > 0) {
+    // The least a thread may have is known only at run time on some systems.
+    const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+    error = pthread_attr_setstacksize(&attributes, std::max(kReaderStackSize, least));
+  }
+  if (error == 0) error = pthread_create(&thread_, &attributes, &KeyboardReader::RunReader, this);
+  pthread_attr_destroy(&attributes);
+  running_ = error == 0;
+  return error;
+}
+
+void* KeyboardReader::RunReader(void* reader) {
+  static_cast<KeyboardReader*>(reader)->ReaderLoop();
+  return nullptr;
 }
 
 void KeyboardReader::Stop() {
-  if (!thread_.joinable()) return;
+  if (!running_) return;
+  running_ = false;
   PostByte(stop_write_fd_);
-  thread_.join();
+  pthread_join(thread_, nullptr);
 }
 
 void KeyboardReader::WakeProgram() const { PostByte(wake_fd_); }

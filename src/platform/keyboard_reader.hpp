@@ -1,6 +1,8 @@
 // KeyboardReader: the keyboard's thread, its control keys and the key queue.
 #pragma once
 
+#include <pthread.h>
+
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -8,7 +10,6 @@
 #include <mutex>
 #include <span>
 #include <string>
-#include <thread>
 
 #include "console/console_host.hpp"
 #include "platform/key_decoder.hpp"
@@ -61,6 +62,10 @@ class KeyboardReader {
  private:
   static constexpr std::size_t kTypeAheadCapacity = 4096;
 
+  static void* RunReader(void* reader);
+  // Starts the reader thread on a stack of its own size; the error number,
+  // 0 when it runs.
+  int StartThread();
   void ReaderLoop();
   void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
@@ -79,7 +84,8 @@ class KeyboardReader {
   int wake_fd_ = -1;
   int stop_read_fd_ = -1;
   int stop_write_fd_ = -1;
-  std::thread thread_;
+  pthread_t thread_{};
+  bool running_ = false;  // the thread was started and not yet joined
   KeyDecoder decoder_;
   std::atomic<bool> ended_{false};
 

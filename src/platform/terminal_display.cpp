@@ -14,11 +14,16 @@ namespace {
 
 constexpr TextSize kGridSize{80, 25};
 constexpr long kNanosecondsPerSecond = 1'000'000'000;
-constexpr long kFrameIntervalNs = kNanosecondsPerSecond / 60;
+constexpr long kFrameIntervalNs = kNanosecondsPerSecond / kFramesPerSecond;
 // Frames are drawn just before a clear, when the screen shows a whole
 // display; a program that never clears still gets a frame this often.
 constexpr long kStaleFrameNs = kNanosecondsPerSecond / 20;
 constexpr std::uint8_t kBellByte = '\a';
+// The frame interval needs a fine clock: the coarse clock's steps of a few
+// milliseconds would round 60 frames a second down to 50. Staleness, tested
+// at every change, is far longer than those steps and reads the cheaper one.
+constexpr clockid_t kFrameClock = CLOCK_MONOTONIC;
+constexpr clockid_t kStaleClock = CLOCK_MONOTONIC_COARSE;
 
 TextSize TerminalSize(int fd) {
   winsize size{};
@@ -28,9 +33,9 @@ TextSize TerminalSize(int fd) {
   return kGridSize;
 }
 
-long ElapsedNs(const timespec& since) {
+long ElapsedNs(clockid_t clock, const timespec& since) {
   timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  clock_gettime(clock, &now);
   return (now.tv_sec - since.tv_sec) * kNanosecondsPerSecond + (now.tv_nsec - since.tv_nsec);
 }
 
@@ -39,8 +44,8 @@ long ElapsedNs(const timespec& since) {
 TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities)
     : screen_fd_(screen_fd), grid_(kGridSize) {
   if (screen_fd_ < 0) return;
-  start_terminal_size_ = TerminalSize(screen_fd_);
-  renderer_.emplace(grid_.Size(), start_terminal_size_, utf8, capabilities);
+  smallest_terminal_size_ = TerminalSize(screen_fd_);
+  renderer_.emplace(grid_.Size(), smallest_terminal_size_, utf8, capabilities);
 }
 
 void TerminalDisplay::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -78,17 +83,21 @@ void TerminalDisplay::SetCursorShape(CursorShape shape) {
 
 void TerminalDisplay::Bell() { WriteToTerminal(std::span(&kBellByte, 1)); }
 
-bool TerminalDisplay::FrameDue(long interval_ns) const {
-  return ElapsedNs(last_frame_) >= interval_ns;
+bool TerminalDisplay::FrameDue() const {
+  return ElapsedNs(kFrameClock, last_frame_) >= kFrameIntervalNs;
+}
+
+bool TerminalDisplay::FrameStale() const {
+  return ElapsedNs(kStaleClock, last_frame_coarse_) >= kStaleFrameNs;
 }
 
 void TerminalDisplay::DrawIfDue() {
-  if (renderer_ && dirty_ && FrameDue(kFrameIntervalNs)) DrawFrame();
+  if (renderer_ && dirty_ && FrameDue()) DrawFrame();
 }
 
 void TerminalDisplay::Changed() {
   dirty_ = true;
-  if (renderer_ && FrameDue(kStaleFrameNs)) DrawFrame();
+  if (renderer_ && FrameStale()) DrawFrame();
 }
 
 int TerminalDisplay::LowestTextRow() const {
@@ -103,9 +112,10 @@ int TerminalDisplay::LowestTextRow() const {
 
 void TerminalDisplay::DrawFrame() {
   dirty_ = false;
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
+  clock_gettime(kFrameClock, &last_frame_);
+  clock_gettime(kStaleClock, &last_frame_coarse_);
   if (!renderer_ || !Present()) return;
-  if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(screen_fd_));
+  if (TakeRedrawRequest()) Resized(TerminalSize(screen_fd_));
   const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
   if (frame.empty()) return;
   const int text_row = LowestTextRow();
@@ -115,6 +125,12 @@ void TerminalDisplay::DrawFrame() {
   WriteToTerminal(AsBytes(frame));
   SetRestoreRow(shown_row);
   shown_text_row_ = shown_row;
+}
+
+void TerminalDisplay::Resized(TextSize terminal) {
+  renderer_->SetTerminalSize(terminal);
+  smallest_terminal_size_ = TextSize{std::min(smallest_terminal_size_.columns, terminal.columns),
+                                     std::min(smallest_terminal_size_.rows, terminal.rows)};
 }
 
 void TerminalDisplay::WriteToTerminal(std::span<const std::uint8_t> bytes) {
@@ -128,8 +144,8 @@ void TerminalDisplay::WriteToTerminal(std::span<const std::uint8_t> bytes) {
 std::string TerminalDisplay::SmallTerminalReport() const {
   if (!renderer_ || !Present()) return {};
   const TextSize grid = grid_.Size();
-  const int columns = std::min(start_terminal_size_.columns, grid.columns);
-  const int rows = std::min(start_terminal_size_.rows, grid.rows);
+  const int columns = std::min(smallest_terminal_size_.columns, grid.columns);
+  const int rows = std::min(smallest_terminal_size_.rows, grid.rows);
   if (columns == grid.columns && rows == grid.rows) return {};
   return "digipat: the screen needs " + std::to_string(grid.columns) + " x " +
          std::to_string(grid.rows) + "; only " + std::to_string(columns) + " x " +

@@ -14,6 +14,10 @@
 
 namespace digipat {
 
+// The most frames a second that the terminal is sent while the program
+// computes.
+inline constexpr int kFramesPerSecond = 60;
+
 // The screen of a terminal: the drawing calls of the ConsoleHost change an
 // 80 by 25 grid and the visible cursor, and frames bring the terminal up to
 // date, at most about 60 times a second while the program computes (just
@@ -52,25 +56,29 @@ class TerminalDisplay {
   // The terminal has gone away (its keyboard ended): nothing more is shown.
   void TerminalGone() { gone_.store(true); }
 
-  // When the terminal was smaller than the grid at start, the line that says
-  // how much of it was shown; else (also headless, or once the terminal is
-  // gone) "".
+  // When the terminal was smaller than the grid at any time it was drawn on,
+  // the line that says how much of it was shown: the fewest columns and the
+  // fewest rows seen, each on its own; else (also headless, or once the
+  // terminal is gone) "".
   std::string SmallTerminalReport() const;
 
  private:
   void Changed();
-  bool FrameDue(long interval_ns) const;
+  bool FrameDue() const;    // the frame interval has passed
+  bool FrameStale() const;  // the last frame has grown stale
   int LowestTextRow() const;
+  void Resized(TextSize terminal);
   void WriteToTerminal(std::span<const std::uint8_t> bytes);
 
   const int screen_fd_;
-  TextSize start_terminal_size_{80, 25};
+  TextSize smallest_terminal_size_{80, 25};  // since the start
   CellGrid grid_;
   std::optional<TerminalRenderer> renderer_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;
   bool dirty_ = true;
-  timespec last_frame_{};
+  timespec last_frame_{};          // on the fine clock
+  timespec last_frame_coarse_{};   // the same time on the coarse clock
   int shown_text_row_ = 0;         // the lowest terminal row with text, as last drawn
   std::atomic<bool> gone_{false};  // a write to it failed, or its keyboard ended
 };

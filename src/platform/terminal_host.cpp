@@ -258,21 +258,21 @@ void TerminalHost::WaitForKeyEvent() {
 }
 
 void TerminalHost::SetRate(int per_second) {
-  turn_interval_ns_ = per_second > 0 ? kNanosecondsPerSecond / per_second : 0;
+  schedule_ = TurnSchedule(per_second);
+  show_every_display_ = per_second > 0 && per_second <= kFramesPerSecond;
 }
 
 bool TerminalHost::WaitForTurn() {
   const std::int64_t now = MonotonicNs();
-  if (now >= next_turn_ns_) {
-    // A run held up (paused, or slower than the rate) does not hurry to
-    // catch up afterwards.
-    const bool behind = now - next_turn_ns_ > turn_interval_ns_;
-    next_turn_ns_ = (behind ? now : next_turn_ns_) + turn_interval_ns_;
+  if (schedule_.TakeTurn(now)) {
+    // The turn comes at the clear that begins a display: the whole one
+    // before it goes out first, however late the turn or the last frame.
+    if (show_every_display_) Flush();
     return true;
   }
   display_.DrawIfDue();
   FlushStdout();
-  WaitForWakeNs(next_turn_ns_ - now);
+  WaitForWakeNs(schedule_.NextTurnNs() - now);
   DrainWake();
   return false;
 }

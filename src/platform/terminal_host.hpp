@@ -12,6 +12,7 @@
 #include "platform/keyboard_reader.hpp"
 #include "platform/terminal_capabilities.hpp"
 #include "platform/terminal_display.hpp"
+#include "platform/turn_schedule.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {
@@ -62,8 +63,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   std::string Start();
   // The last screen drawn exactly, the cursor shown below the program's text,
   // colours and settings restored, standard output flushed; then, when the
-  // terminal was smaller than the screen at start, one line on standard
-  // error says so. Idempotent.
+  // terminal was smaller than the screen at some time in the run, one line
+  // on standard error says so. Idempotent.
   void Finish();
 
   TextSize StartSize() const override { return display_.Grid().Size(); }
@@ -102,11 +103,13 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   // EventWaiter: shows the screen and waits briefly for a key event.
   void WaitForKeyEvent() override;
-  // At most `per_second` presentations a second; 0, as at start: no pacing.
+  // `per_second` presentations a second on average; 0, as at start: no
+  // pacing. At a rate the frames keep up with, every presentation's display
+  // is shown whole before the next presentation begins.
   void SetRate(int per_second);
   // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
   void SetPrinterKey(bool on) { keyboard_.SetPrinterKey(on); }
-  bool Paced() const override { return turn_interval_ns_ > 0; }
+  bool Paced() const override { return schedule_.Paced(); }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
 
@@ -130,8 +133,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   TerminalCapabilities capabilities_;  // read before the display is made
   TerminalDisplay display_;
   KeyboardReader keyboard_;  // rings the display's bell: after it
-  std::int64_t turn_interval_ns_ = 0;
-  std::int64_t next_turn_ns_ = 0;  // on the monotonic clock
+  TurnSchedule schedule_;    // on the monotonic clock
+  bool show_every_display_ = false;
   bool started_ = false;
   bool finished_ = false;
   int wake_read_fd_ = -1;

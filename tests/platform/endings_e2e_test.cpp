@@ -35,8 +35,6 @@ constexpr std::string_view kEndOfInputReport =
     "Input past end of file in line 350 of module DIGIPAT  at address 1000:00AB";
 constexpr auto kDeadline = 20s;
 constexpr rlim_t kFileLimit = rlim_t{64} * 1024;
-// A default thread stack bigger than any machine's memory: threads cannot start.
-constexpr rlim_t kHugeStack = rlim_t{1} << 40;
 
 const std::string& WholeRun() {
   static const std::string kStream = testing::SeedZeroStream();
@@ -356,18 +354,6 @@ std::vector<EndingCase> BlockedOutputCases() {
 std::vector<EndingCase> StartupFailureCases() {
   const Act none = [](ProgramSession&) {};
   return {
-      {"KeyboardReaderCannotStart",
-       Changed(OnTerminal(),
-               [](Launch& l) {
-                 l.limits = {{RLIMIT_STACK, kHugeStack}};
-               }),
-       std::nullopt, none,
-       With(Exits(1),
-            [](Expect& e) {
-              e.stderr_text =
-                  "digipat: cannot start the keyboard reader: Resource temporarily unavailable\n";
-              e.not_under_sanitizers = true;
-            })},
       {"NoDescriptorForThePipes",
        Changed(Headless(),
                [](Launch& l) {

@@ -571,6 +571,76 @@ void DumbTerminalShowsPipedInput(ProgramSession& session) {
   EXPECT_EQ(Count(session.Output(), "\r\r"), 0U);
 }
 
+// The presentations whose pass line the screen showed after each frame, in
+// the order drawn. Every frame is one synchronized-output block, so the
+// terminal's states between frames are replayed from the bytes, however the
+// test's reads split them. A frame drawn while a pass line was still being
+// written may show a smaller character number, never a later presentation.
+std::vector<int> PresentationsShown(std::string_view output) {
+  constexpr std::string_view kFrameEnd = "\x1b[?2026l";
+  VtScreen vt(25, 80);
+  std::vector<int> shown;
+  for (std::size_t at = output.find(kFrameEnd); at != std::string_view::npos;
+       at = output.find(kFrameEnd)) {
+    vt.Feed(output.substr(0, at + kFrameEnd.size()));
+    output.remove_prefix(at + kFrameEnd.size());
+    int pass = 0;
+    int character = 0;
+    if (std::sscanf(vt.RowText(12).c_str(), "Pass number %d Character number %d", &pass,
+                    &character) == 2) {
+      shown.push_back((pass - 1) * 10 + character);
+    }
+  }
+  return shown;
+}
+
+// At the highest rate that shows every display, each presentation's display
+// reaches the terminal whole before the next one begins, however late the
+// turns come.
+void RateOfSixtyDrawsEveryDisplay(ProgramSession& session) {
+  AwaitTraining(session);
+  Settle(session, 3s);
+  BreakAndEnd(session);
+  const std::vector<int> shown = PresentationsShown(session.Output());
+  ASSERT_GE(shown.size(), 30U) << "too few displays to judge";
+  const int first = *std::min_element(shown.begin(), shown.end());
+  const int last = *std::max_element(shown.begin(), shown.end());
+  std::vector<int> missing;
+  for (int presentation = first; presentation <= last; ++presentation) {
+    if (std::find(shown.begin(), shown.end(), presentation) == shown.end()) {
+      missing.push_back(presentation);
+    }
+  }
+  EXPECT_TRUE(missing.empty()) << missing.size() << " of " << last - first + 1
+                               << " displays never drawn, the first presentation "
+                               << missing.front();
+}
+
+// Resizes the terminal and waits for the full redraw that shows the program
+// has taken the new size.
+void ResizeAndAwaitRedraw(ProgramSession& session, TextSize size) {
+  const std::size_t redraws = Count(session.Output(), "\x1b[2J");
+  session.Resize(size.rows, size.columns);
+  EXPECT_TRUE(session.WaitFor([&](const VtScreen&) {
+    return Count(session.Output(), "\x1b[2J") > redraws;
+  })) << "no redraw at "
+      << size.columns << " x " << size.rows;
+}
+
+// The closing line tells the fewest columns and the fewest rows the terminal
+// had at any time of the run, each on its own, not its size at the start;
+// `shown` "": the whole screen was shown throughout, and nothing is said.
+std::function<void(ProgramSession&)> ResizedMidRun(std::vector<TextSize> sizes, std::string shown) {
+  return [sizes = std::move(sizes), shown = std::move(shown)](ProgramSession& session) {
+    AwaitTraining(session);
+    for (const TextSize size : sizes) ResizeAndAwaitRedraw(session, size);
+    BreakAndEnd(session);
+    EXPECT_EQ(session.StderrText(), shown.empty() ? std::string()
+                                                  : "digipat: the screen needs 80 x 25; only " +
+                                                        shown + " of it was shown\n");
+  };
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -636,6 +706,14 @@ std::vector<Case> Cases() {
        DumbTerminalWithOutputToAFileKeepsTheLine, true},
       {"DumbTerminalShowsPipedInput", Launch{.in = Stream::kPipe, .term = "dumb"},
        DumbTerminalShowsPipedInput},
+      // Paced displays, and a terminal resized mid-run.
+      {"RateOfSixtyDrawsEveryDisplay", WithArgs({"--rate", "60"}), RateOfSixtyDrawsEveryDisplay},
+      {"ShrunkAndGrownBackReportsTheSmallestSize", Small(80, 25, {"--rate", "50"}),
+       ResizedMidRun({{60, 20}, {80, 25}}, "60 x 20"), true},
+      {"FewestColumnsAndFewestRowsAreEachReported", Small(70, 25, {"--rate", "50"}),
+       ResizedMidRun({{90, 12}, {100, 30}}, "70 x 12"), true},
+      {"GrownFromFullSizeReportsNothing", Small(80, 25, {"--rate", "50"}),
+       ResizedMidRun({{100, 30}}, ""), true},
   };
 }
 

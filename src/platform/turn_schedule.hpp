@@ -1,0 +1,37 @@
+// TurnSchedule: when the turns of a paced run come, and how far they may fall behind.
+#pragma once
+
+#include <cstdint>
+
+namespace digipat {
+
+// The turns of a paced run: `per_second` of them a second on average, from
+// the first turn on. A late turn is made up by the turns after it, which
+// come at once until the run is back on its schedule; but the schedule
+// never falls more than kMaxBacklogNs behind, so that after a pause or a
+// long stall the run hurries through about a second's worth and no more.
+// Times are nanoseconds on a monotonic clock. Touches no clock itself.
+class TurnSchedule {
+ public:
+  static constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  static constexpr std::int64_t kMaxBacklogNs = kNanosecondsPerSecond;
+
+  TurnSchedule() = default;
+  // 0: no pacing.
+  explicit TurnSchedule(int per_second)
+      : interval_ns_(per_second > 0 ? kNanosecondsPerSecond / per_second : 0) {}
+
+  bool Paced() const { return interval_ns_ > 0; }
+  // Whether a turn has come at `now_ns`; when it has, it is taken. The first
+  // call always takes a turn and starts the schedule.
+  bool TakeTurn(std::int64_t now_ns);
+  // When the next turn comes.
+  std::int64_t NextTurnNs() const { return next_turn_ns_; }
+
+ private:
+  std::int64_t interval_ns_ = 0;
+  std::int64_t next_turn_ns_ = 0;
+  bool started_ = false;
+};
+
+}  // namespace digipat

@@ -1,0 +1,81 @@
+// TurnSchedule: a paced run keeps its average rate, with a bounded backlog.
+#include "platform/turn_schedule.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace digipat {
+namespace {
+
+constexpr std::int64_t kMs = 1'000'000;
+constexpr std::int64_t kSecond = TurnSchedule::kNanosecondsPerSecond;
+
+// The turns that come at once at `now`.
+int TurnsAt(TurnSchedule& schedule, std::int64_t now) {
+  int turns = 0;
+  while (schedule.TakeTurn(now)) ++turns;
+  return turns;
+}
+
+TEST(TurnSchedule, NoRateIsNoPacing) {
+  EXPECT_FALSE(TurnSchedule().Paced());
+  EXPECT_FALSE(TurnSchedule(0).Paced());
+  EXPECT_TRUE(TurnSchedule(1).Paced());
+}
+
+// The schedule starts at the first turn, however late on the clock that is.
+TEST(TurnSchedule, FirstTurnStartsTheSchedule) {
+  TurnSchedule schedule(100);
+  EXPECT_EQ(TurnsAt(schedule, 50 * kSecond), 1);
+  EXPECT_EQ(schedule.NextTurnNs(), 50 * kSecond + 10 * kMs);
+  EXPECT_FALSE(schedule.TakeTurn(50 * kSecond + 10 * kMs - 1));
+  EXPECT_TRUE(schedule.TakeTurn(50 * kSecond + 10 * kMs));
+}
+
+// Turns taken late are made up by the ones after them: once the run asks
+// again, every turn due by then has come, so that the count over a while is
+// the rate's whatever the lateness (below the backlog's bound).
+TEST(TurnSchedule, LateTurnsAreCaughtUp) {
+  struct Row {
+    int per_second;
+    std::int64_t step_ns;   // how often the run asks for its turn
+    int stall_every;        // every so many asks comes a stall
+    std::int64_t stall_ns;  // of this long
+  };
+  const Row rows[] = {
+      {1000, kMs / 10, 50, 20 * kMs},  // a loaded machine: short stalls, often
+      {1000, 2 * kMs, 1, 0},           // slower than the rate, evenly
+      {50, 7 * kMs, 10, 300 * kMs},    // long stalls under a second
+      {60, kMs, 100, 900 * kMs},
+  };
+  for (const Row& row : rows) {
+    TurnSchedule schedule(row.per_second);
+    const std::int64_t interval = kSecond / row.per_second;
+    int turns = 0;
+    int asks = 0;
+    std::int64_t last_ask = 0;
+    for (std::int64_t now = 0; now < 3 * kSecond; now += row.step_ns) {
+      if (++asks % row.stall_every == 0) now += row.stall_ns;
+      turns += TurnsAt(schedule, now);
+      last_ask = now;
+    }
+    EXPECT_EQ(turns, last_ask / interval + 1) << row.per_second << " a second";
+  }
+}
+
+// After a pause or a stall of any length, about a second's worth comes at
+// once, and then the turns keep the rate again.
+TEST(TurnSchedule, BacklogIsBoundedToASecond) {
+  for (const int per_second : {5, 50, 1000, 100000}) {
+    TurnSchedule schedule(per_second);
+    ASSERT_TRUE(schedule.TakeTurn(0));
+    const std::int64_t resumed = 30 * kSecond;
+    EXPECT_EQ(TurnsAt(schedule, resumed), per_second + 1) << per_second << " a second";
+    EXPECT_GT(schedule.NextTurnNs(), resumed);
+    EXPECT_EQ(TurnsAt(schedule, resumed + kSecond), per_second) << per_second << " a second";
+  }
+}
+
+}  // namespace
+}  // namespace digipat
