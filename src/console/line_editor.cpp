@@ -138,7 +138,7 @@ LineEditor::EditAction LineEditor::ActionOf(const Key& key) const {
       {kBackspace, EditAction::kBackspace},
       {kTab, EditAction::kTab},
       {kLineFeed, EditAction::kInsertOffOnly},
-      {kHome, EditAction::kHome},
+      {kCursorHome, EditAction::kHome},
       {kFormFeed, EditAction::kBeep},
       {kCarriageReturn, EditAction::kAccept},
       {kCtrlN, EditAction::kEnd},
