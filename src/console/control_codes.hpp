@@ -18,9 +18,9 @@ constexpr std::uint8_t kCtrlF = 6;
 constexpr std::uint8_t kBell = 7;  // Ctrl+G
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kTab = 9;
-constexpr std::uint8_t kLineFeed = 10;  // Ctrl+J
-constexpr std::uint8_t kHome = 11;      // Ctrl+K
-constexpr std::uint8_t kFormFeed = 12;  // Ctrl+L
+constexpr std::uint8_t kLineFeed = 10;    // Ctrl+J
+constexpr std::uint8_t kCursorHome = 11;  // Ctrl+K
+constexpr std::uint8_t kFormFeed = 12;    // Ctrl+L
 constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kCtrlN = 14;
 constexpr std::uint8_t kCtrlO = 15;
@@ -44,6 +44,9 @@ constexpr std::uint8_t kCursorDown = 31;   // Ctrl+_
 constexpr std::uint8_t kFirstPrintable = 32;
 constexpr std::size_t kControlCodeCount = kFirstPrintable;
 constexpr std::uint8_t kBlank = ' ';
+// DEL, the one control code above the printable ASCII ones; most terminals
+// send it for the Backspace key.
+constexpr std::uint8_t kDeleteCode = 127;
 
 // A tab moves to the column after the next multiple of this.
 constexpr int kTabStop = 8;

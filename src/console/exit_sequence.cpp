@@ -28,6 +28,8 @@ void WriteConsoleText(std::string_view text, Screen& screen, ConsoleHost& host) 
   host.WriteStderr(lines);
 }
 
+// The short pause before the key wait: keys still on their way from the run
+// arrive in the type-ahead that is dropped, instead of ending the wait at once.
 void BusyPause() {
   // Empty rounds that the optimiser must keep.
   for (int round = 0; round < kBusyPauseRounds; ++round) asm volatile("");

@@ -138,7 +138,7 @@ LineEditor::EditAction LineEditor::ActionOf(const Key& key) const {
       {kBackspace, EditAction::kBackspace},
       {kTab, EditAction::kTab},
       {kLineFeed, EditAction::kInsertOffOnly},
-      {kHome, EditAction::kHome},
+      {kCursorHome, EditAction::kHome},
       {kFormFeed, EditAction::kBeep},
       {kCarriageReturn, EditAction::kAccept},
       {kCtrlN, EditAction::kEnd},
@@ -284,16 +284,14 @@ void LineEditor::EnterPendingKeys() {
   if (pending_count_ == 0) return;
   // Keys typed ahead are entered as far as the line has room; the rest are
   // dropped with the bell.
-  const std::size_t used = insert_mode_ ? length_ : edit_;
-  const std::size_t fitting = std::min(pending_count_, kMaxLineLength - used);
+  const std::size_t fitting = std::min(pending_count_, Room());
   if (fitting > 0) EnterCharacters(pending_.data(), fitting);
   if (fitting < pending_count_) screen_.Beep();
   pending_count_ = 0;
 }
 
 void LineEditor::EnterCharacters(const std::uint8_t* codes, std::size_t count) {
-  const std::size_t used = insert_mode_ ? length_ : edit_;
-  if (used + count > kMaxLineLength) {
+  if (count > Room()) {
     screen_.Beep();
     return;
   }
@@ -309,6 +307,12 @@ void LineEditor::EnterCharacters(const std::uint8_t* codes, std::size_t count) {
   edit_ += count;
   length_ = std::max(length_, edit_);
   ShowChange(first, old_length);
+}
+
+std::size_t LineEditor::Room() const {
+  // Insert mode moves the rest of the line along; overwrite mode writes over it.
+  const std::size_t kept = insert_mode_ ? length_ : edit_;
+  return kMaxLineLength - kept;
 }
 
 void LineEditor::EnterBlanks(std::size_t count) {

@@ -55,6 +55,8 @@ class LineEditor {
 
   EditAction ActionOf(const Key& key) const;
   static bool SwitchesInsertOff(EditAction action);
+  // How many characters can still be entered at the edit position.
+  std::size_t Room() const;
   // Runs one action; returns true when it accepted the line.
   bool Perform(EditAction action);
   void StartLine();

@@ -205,7 +205,7 @@ void Screen::PutChar(std::uint8_t code) {
     case kCarriageReturn:
       NewLineRule();
       break;
-    case kHome:
+    case kCursorHome:
       cursor_row_ = 1;
       cursor_column_ = 1;
       break;

@@ -36,8 +36,7 @@ constexpr double kInt32MaxValue = std::numeric_limits<std::int32_t>::max();
 // single infinity (ties go to the even 2^128).
 constexpr double kSingleOverflowThreshold = 0x1.ffffffp127;
 
-bool IsOuterBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool IsInnerBlank(int c) { return IsOuterBlank(c) || c == '\r'; }
+bool IsInnerBlank(int c) { return IsItemBlank(c) || c == '\r'; }
 bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 int ToUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
 
@@ -51,7 +50,7 @@ int DigitValue(int c, int base) {
 }
 
 std::size_t SkipOuterBlanks(std::string_view text, std::size_t pos) {
-  while (pos < text.size() && IsOuterBlank(static_cast<unsigned char>(text[pos]))) ++pos;
+  while (pos < text.size() && IsItemBlank(static_cast<unsigned char>(text[pos]))) ++pos;
   return pos;
 }
 

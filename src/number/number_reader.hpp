@@ -33,6 +33,10 @@ static_assert(std::is_same_v<NumberAlternative<ValueKind::kInt16>, std::int16_t>
               std::is_same_v<NumberAlternative<ValueKind::kSingle>, float> &&
               std::is_same_v<NumberAlternative<ValueKind::kDouble>, double>);
 
+// The blanks before and after an item, of a typed line or a data line, and so
+// around every number: space, tab and line feed.
+constexpr bool IsItemBlank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
 // What ParseNumber returns: the value, the position after the number with the
 // blanks after it skipped, and the character found there (-1 at the end).
 struct ParsedNumber {

@@ -3,16 +3,13 @@
 
 #include <string_view>
 
+#include "console/control_codes.hpp"
 #include "platform/cp437.hpp"
 
 namespace digipat {
 
 namespace {
 
-constexpr std::uint8_t kEscapeByte = 0x1B;
-constexpr std::uint8_t kDeleteByte = 0x7F;
-constexpr std::uint8_t kBackspaceCode = 8;
-constexpr std::uint8_t kEnterCode = 13;
 constexpr std::uint8_t kAsciiLimit = 0x80;
 
 // Modifier bits of the xterm parameter "1 + bits".
@@ -25,7 +22,7 @@ bool IsAlphanumeric(std::uint8_t byte) {
          (byte >= 'a' && byte <= 'z');
 }
 
-bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < kDeleteByte; }
+bool IsPrintableAscii(std::uint8_t byte) { return byte >= 0x20 && byte < kDeleteCode; }
 bool IsSequenceByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
 
@@ -129,16 +126,16 @@ void KeyDecoder::EndOfRead() {
 // ESC and a byte that turned out not to be Alt+key: the Esc key, then the byte.
 void KeyDecoder::EscapeAndKey() {
   state_ = State::kGround;
-  EmitKey(Key::Character(kEscapeByte));
+  EmitKey(Key::Character(kEscape));
   Ground(alt_key_);
 }
 
 void KeyDecoder::Ground(std::uint8_t byte) {
-  if (byte == kEscapeByte) {
+  if (byte == kEscape) {
     state_ = State::kEscape;
     escape_opens_read_ = read_position_ == 0;
-  } else if (byte == kDeleteByte) {
-    EmitKey(Key::Character(kBackspaceCode));
+  } else if (byte == kDeleteCode) {
+    EmitKey(Key::Character(kBackspace));
   } else if (byte < kAsciiLimit) {
     EmitKey(Key::Character(byte));
   } else if (!utf8_) {
@@ -167,7 +164,7 @@ void KeyDecoder::Escape(std::uint8_t byte) {
     state_ = State::kAltKey;
     alt_key_ = byte;
   } else {
-    EmitKey(Key::Character(kEscapeByte));
+    EmitKey(Key::Character(kEscape));
     Ground(byte);
   }
 }
@@ -292,7 +289,7 @@ void KeyDecoder::FinishSs3(std::uint8_t final_byte) {
   if (CursorLetterKey(final_byte, bits, key) || FunctionLetterKey(final_byte, bits, key)) {
     EmitKey(key);
   } else if (final_byte == 'M') {
-    EmitKey(Key::Character(kEnterCode));
+    EmitKey(Key::Character(kCarriageReturn));
   } else if (final_byte == 'X') {
     EmitKey(Key::Character('='));
   } else if (final_byte >= 'j' && final_byte <= 'y') {
@@ -333,7 +330,7 @@ void KeyDecoder::FlushIncomplete() {
     case State::kAltKey:
       break;
     case State::kEscape:
-      EmitKey(Key::Character(kEscapeByte));
+      EmitKey(Key::Character(kEscape));
       break;
     case State::kCsi:
       if (sequence_length_ == 0) EmitKey(Other());  // Alt+[

@@ -11,12 +11,12 @@
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "random/random_generator.hpp"
-#include "random/seed_prompt.hpp"
 #include "runtime/line_hook.hpp"
 #include "runtime/message_table.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer/progress_display.hpp"
+#include "trainer/seed_prompt.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
 

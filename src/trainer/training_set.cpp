@@ -30,14 +30,12 @@ static_assert(kTrainingData.size() == 60);
 static_assert(std::ranges::count(kSourceLines, LineKind::kData, &SourceLine::kind) ==
               kTrainingData.size());
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
-
 }  // namespace
 
 std::span<const std::string_view> TrainingData() { return kTrainingData; }
 
 void DataReader::SkipBlanks() {
-  while (!AtEnd() && pos_ < Line().size() && IsBlank(Line()[pos_])) ++pos_;
+  while (!AtEnd() && pos_ < Line().size() && IsItemBlank(Line()[pos_])) ++pos_;
 }
 
 void DataReader::BeginItem() {
@@ -79,6 +77,8 @@ std::string DataReader::ReadString() {
     const std::size_t comma = line.find(',', pos_);
     const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
     std::string_view text = line.substr(pos_, stop - pos_);
+    // Only trailing spaces go, the one blank a data line holds; an unquoted
+    // item of a typed line (LineInput) loses its trailing tabs and line feeds too.
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     item = text;
     pos_ = stop;

@@ -33,6 +33,8 @@ constexpr Key kCtrlLeft = Key::Named(NamedKey::kCtrlLeft);
 constexpr Key kCtrlRight = Key::Named(NamedKey::kCtrlRight);
 constexpr Key kCtrlC = Key::Character(3);
 
+constexpr int kRowsOfALongestLine = 4;
+
 Key Ctrl(char letter) { return Key::Character(static_cast<std::uint8_t>(letter - 'A' + 1)); }
 
 using Step = std::variant<std::string_view, Key>;
@@ -83,6 +85,8 @@ struct EditCase {
 };
 
 TEST_F(LineEditorTest, EditingKeys) {
+  const std::string full_line(kMaxLineLength, 'a');
+  const std::string nearly_full_line(kMaxLineLength - 2, 'b');
   const std::vector<EditCase> cases = {
       {"typed", Script({"hello"}), "hello"},
       {"insert", Script({"acd", kLeft, kLeft, kInsert, "b"}), "abcd"},
@@ -130,6 +134,13 @@ TEST_F(LineEditorTest, EditingKeys) {
                Key::Character(0), Key::Character(31), Key::Named(NamedKey::kAltCharacter, 'x'),
                "b"}),
        "ab", 6},
+      {"home ends insert mode", Script({"abc", kInsert, kHome, "X"}), "Xbc"},
+      // The room an inserted character needs is counted from the length of
+      // the line, not from the edit position.
+      {"full line refuses an inserted tab", Script({full_line, kHome, kInsert, kTab}), full_line,
+       1},
+      {"typed ahead into a nearly full line enters what fits",
+       Script({nearly_full_line, kHome, kInsert, "xyz"}), "xy" + nearly_full_line, 1},
   };
   for (const EditCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,8 +152,9 @@ TEST_F(LineEditorTest, EditingKeys) {
     host.PushKey(kEnter);
     EXPECT_EQ(editor.ReadLine(), c.line);
     EXPECT_EQ(host.BellCount(), c.bells);
-    // What the screen shows is the line itself.
-    std::string shown = host.RowText(1);
+    // What the screen shows is the line itself, over the rows it takes.
+    std::string shown;
+    for (int row = 1; row <= kRowsOfALongestLine; ++row) shown += host.RowText(row);
     shown.erase(shown.find_last_not_of(' ') + 1);
     std::string line = c.line;
     line.erase(line.find_last_not_of(' ') + 1);

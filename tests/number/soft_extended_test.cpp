@@ -1047,7 +1047,12 @@ TEST(SoftExtendedExp, WithinOneUnitOfMpfrOverASweep) {
       accuracy.Check(-x);
     }
   }
-  CheckHalfwayArguments(accuracy, engine);
+  // Ties are what the near-zero series exists for: none may round wrongly.
+  ExpAccuracy halfway;
+  CheckHalfwayArguments(halfway, engine);
+  EXPECT_EQ(halfway.Failures(), 0);
+  EXPECT_EQ(halfway.NotCorrectlyRounded(), 0);
+  EXPECT_EQ(halfway.FloatDisagreements(), 0);
   // Whole and half-whole arguments, as a trainer's sums often are.
   for (int i = -2000; i <= 2000; ++i) accuracy.Check(SoftExtended(i) / 4);
   accuracy.Report();

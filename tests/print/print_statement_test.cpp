@@ -119,12 +119,17 @@ TEST_F(PrintStatementTest, LongTextStartsANewLineOrWrapsFromColumnOne) {
 }
 
 TEST_F(PrintStatementTest, CommaMovesToTheNextZoneOrLine) {
+  // On a line of 28 a comma in columns 1 to 14 finds just the room it needs:
+  // the blanks to the next zone and a whole zone after them.
   const struct {
     int from;
     int to;  // 0: a new line is started
-  } cases[] = {{1, 15}, {14, 15}, {15, 29}, {29, 43}, {56, 57}, {57, 0}, {70, 0}, {81, 0}};
+    int width = 80;
+  } cases[] = {{1, 15}, {14, 15}, {15, 29},    {29, 43},     {56, 57},   {57, 0},
+               {70, 0}, {81, 0},  {1, 15, 28}, {14, 15, 28}, {15, 0, 28}};
   for (const auto& c : cases) {
-    FakeTarget target;
+    SCOPED_TRACE(c.width);
+    FakeTarget target(c.width);
     PrintStatement statement(target);
     if (c.from == 81) {
       statement.PrintItem(PrintValue::Text(std::string(80, 'x')), PrintSeparator::kComma);

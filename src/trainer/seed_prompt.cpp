@@ -1,5 +1,5 @@
 // SeedPrompt: the seed question and the reseed.
-#include "random/seed_prompt.hpp"
+#include "trainer/seed_prompt.hpp"
 
 #include <array>
 #include <variant>
