@@ -65,6 +65,17 @@ struct PendingField {
 // ".0313" (a tie rounds up); 0.99996 gives "%1.0000".
 FieldText FormatField(double value, ValueKind kind, NumericField field);
 
+// The same text, always through the value's decimal digits: the general way,
+// and the reference of FormatField's integer path.
+FieldText FormatFieldByDigits(double value, ValueKind kind, NumericField field);
+
+// The trainer's field ".####": four decimal places, no position before the point.
+constexpr NumericField kFourPlaceField{.before = 0, .after = 5};
+
+// Whether FormatField takes its exact integer path for the value: a Single
+// from 0 to 1 in kFourPlaceField.
+bool TakesFourPlacePath(double value, ValueKind kind, const NumericField& field);
+
 // The formatted-mode state of one print statement, with its own copy of the
 // pattern.
 class FieldPattern {

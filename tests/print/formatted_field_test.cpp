@@ -59,7 +59,12 @@ TEST(FormattedField, TrainersPatternWorkedExamples) {
       {-999.9F, "%-999.9000"},   {10000.0F, "%.1000E+05"},
       {12345.67F, "%.1235E+05"}, {-1000.0F, "%%-.1000E+04"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Single(".####", c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Single(".####", c.value), c.text) << c.value;
+    // The general way, which the integer path of the field leaves for the rest.
+    EXPECT_EQ(FormatFieldByDigits(c.value, ValueKind::kSingle, kFourPlaceField).View(), c.text)
+        << c.value;
+  }
 }
 
 TEST(FormattedField, OtherPatterns) {
