@@ -177,6 +177,21 @@ FieldText FourPlaceText(float x) {
   return out;
 }
 
+// Passes every code on and counts them.
+class CountingSink final : public CharacterSink {
+ public:
+  explicit CountingSink(CharacterSink& out) : out_(out) {}
+  void PutChar(std::uint8_t code) override {
+    ++count_;
+    out_.PutChar(code);
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  CharacterSink& out_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
 bool TakesFourPlacePath(double value, ValueKind kind, const NumericField& field) {
@@ -203,8 +218,11 @@ FieldText FormatFieldByDigits(double value, ValueKind kind, NumericField field) 
 
 void FieldPattern::Begin(std::string_view pattern) {
   if (pattern.size() > kMaxPatternLength) RaiseRunError(kIllegalFunctionCall);
-  std::copy(pattern.begin(), pattern.end(), text_.begin());
-  length_ = pattern.size();
+  if (pattern != Text()) {
+    std::copy(pattern.begin(), pattern.end(), text_.begin());
+    length_ = pattern.size();
+    start_scan_.reset();
+  }
   remaining_ = length_;
   pending_field_ = PendingField{};
   field_used_ = false;
@@ -215,7 +233,7 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     if (length_ == 0) RaiseRunError(kIllegalFunctionCall);
     field_used_ = false;
     remaining_ = length_;
-    ScanToNextField(out);
+    ScanFromStart(out);
   }
   const bool is_text = value.Kind() == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
@@ -237,6 +255,21 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
   pending_field_ = PendingField{};
   field_used_ = true;
   ScanToNextField(out);
+}
+
+// A scan from the start depends on the text alone (no field is used yet), so
+// one that wrote nothing and found a field stands for every later one.
+void FieldPattern::ScanFromStart(CharacterSink& out) {
+  if (start_scan_) {
+    pending_field_ = start_scan_->field;
+    remaining_ = start_scan_->remaining;
+    return;
+  }
+  CountingSink counted(out);
+  ScanToNextField(counted);
+  if (counted.Count() == 0 && pending_field_.kind != PendingField::Kind::kNone) {
+    start_scan_ = StartScan{pending_field_, remaining_};
+  }
 }
 
 // Writes literal text up to the next field and leaves that field pending, or

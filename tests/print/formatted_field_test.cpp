@@ -196,6 +196,37 @@ TEST(FormattedField, PatternStateAfterEachItem) {
   EXPECT_EQ(state.Pending().kind, PendingField::Kind::kNone);
 }
 
+// One state through statement after statement, as a print statement keeps it:
+// what a scan from the start found for one text never stands for another.
+TEST(FormattedField, ReusedStateAsAFreshOne) {
+  const struct {
+    const char* pattern;
+    std::vector<PrintValue> items;
+  } statements[] = {
+      {".####", {PrintValue::Single(0.25F)}},
+      {".####", {PrintValue::Single(0.5F), PrintValue::Single(0.75F)}},
+      {"#.###", {PrintValue::Single(0.25F)}},  // the same length, another field
+      {".####", {PrintValue::Single(0.25F)}},
+      {"x.###", {PrintValue::Single(0.25F)}},  // literal text first: nothing kept
+      {"x.###", {PrintValue::Single(0.5F), PrintValue::Single(0.75F)}},
+      {"!.###", {PrintValue::Text("ab"), PrintValue::Single(0.5F)}},
+      {"!.###", {PrintValue::Single(0.5F)}},  // the kept string field still refuses a number
+      {"abc", {PrintValue::Single(1.0F)}},    // no field at all, each time
+      {"abc", {PrintValue::Single(1.0F)}},
+      {".####", {PrintValue::Text("a")}},
+  };
+  FieldPattern state;
+  for (const auto& statement : statements) {
+    RecordingSink sink;
+    const ErrorCode code = testing::ErrorOf([&] {
+      state.Begin(statement.pattern);
+      for (const PrintValue& item : statement.items) state.WriteItem(item, sink);
+    });
+    if (code != testing::kNoError) sink.text += "<error " + std::to_string(code) + ">";
+    EXPECT_EQ(sink.text, Formatted(statement.pattern, statement.items)) << statement.pattern;
+  }
+}
+
 // Any text can be a pattern: its literal text and fields work at any length.
 TEST(FormattedField, PatternOfAnyTextLength) {
   for (const std::size_t literal : {std::size_t{254}, std::size_t{300}, kMaxPatternLength - 6}) {
