@@ -14,6 +14,7 @@
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "memory_host.hpp"
+#include "print/formatted_field.hpp"
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
@@ -119,6 +120,14 @@ void RunDisplayPath(benchmark::State& bench, bool redirected) {
     benchmark::DoNotOptimize(host.Grid().CellAt(12, 1));
   }
   bench.counters["bytes"] = static_cast<double>(bytes);
+  // The activations that the integer path of ".####" leaves to the general way.
+  std::size_t general = 0;
+  for (const ShownPresentation& presentation : run.shown) {
+    for (const Single activation : presentation.activations) {
+      if (!TakesFourPlacePath(activation, ValueKind::kSingle, kFourPlaceField)) ++general;
+    }
+  }
+  bench.counters["general_fields"] = static_cast<double>(general);
 }
 
 // The 10,000 presentations' display calls on redirected standard output.

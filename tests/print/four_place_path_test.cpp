@@ -96,7 +96,7 @@ TEST(FourPlacePath, ExactTiesRoundUp) {
   for (int odd = 1; odd < 32; odd += 2) {
     const float tie = static_cast<float>(odd) / 32.0F;
     const int below = odd * 10'000 / 32;  // the ten-thousandths under the tie
-    char expected[8];
+    char expected[16];
     std::snprintf(expected, sizeof expected, ".%04d", below + 1);
     EXPECT_EQ(Text(tie), expected) << odd << "/32";
     std::snprintf(expected, sizeof expected, ".%04d", below);
