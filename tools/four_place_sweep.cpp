@@ -46,11 +46,11 @@ std::uint64_t SweepChunk(std::uint32_t first, std::uint32_t last, std::atomic<in
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::uint32_t last = std::bit_cast<std::uint32_t>(1.0F);
+  const auto last = std::bit_cast<std::uint32_t>(1.0F);
   std::atomic<std::uint32_t> next{0};
   std::atomic<std::uint64_t> differing{0};
   std::atomic<int> reported{0};
-  const unsigned asked = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 0;
+  const auto asked = argc > 1 ? static_cast<unsigned>(std::atoi(argv[1])) : 0U;
   const unsigned workers = std::max(1U, asked != 0 ? asked : std::thread::hardware_concurrency());
   std::vector<std::thread> threads;
   for (unsigned w = 0; w < workers; ++w) {
