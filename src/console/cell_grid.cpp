@@ -10,7 +10,8 @@ namespace digipat {
 CellGrid::CellGrid(TextSize size)
     : size_(size),
       cells_(static_cast<std::size_t>(std::max(size.rows, 0)) *
-             static_cast<std::size_t>(std::max(size.columns, 0))) {}
+             static_cast<std::size_t>(std::max(size.columns, 0))),
+      may_hold_text_(static_cast<std::size_t>(std::max(size.rows, 0)), false) {}
 
 bool CellGrid::Clip(Rect& rect) const {
   rect.top = std::max(rect.top, 1);
@@ -36,6 +37,7 @@ void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes
                  [attribute](std::uint8_t code) {
                    return Cell{code, attribute};
                  });
+  MarkWritten(row);
 }
 
 bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
@@ -46,6 +48,9 @@ bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   const std::ptrdiff_t moved = window.bottom - window.top;
   std::copy(first + width, first + (moved + 1) * width, first);
   std::fill_n(first + moved * width, width, Cell{kBlank, attribute});
+  const auto flags = may_hold_text_.begin() + (window.top - 1);
+  std::copy(flags + 1, flags + moved + 1, flags);
+  flags[moved] = attribute != kNormalAttribute;
   return true;
 }
 
@@ -58,9 +63,15 @@ int CellGrid::CellsInside(int top, int left, int bottom, int right) const {
 void CellGrid::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
   Rect rect{top, left, bottom, right};
   if (!Clip(rect)) return;
+  const bool whole_rows = rect.left == 1 && rect.right == size_.columns;
+  const bool normal = attribute == kNormalAttribute;
   for (int row = rect.top; row <= rect.bottom; ++row) {
+    const auto flag = may_hold_text_.begin() + (row - 1);
+    if (normal && !*flag) continue;  // all Cell{} already
     std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, rect.left)),
                 rect.right - rect.left + 1, Cell{kBlank, attribute});
+    // A part of a row may leave text beside it; another attribute is text too.
+    if (whole_rows || !normal) *flag = !normal;
   }
 }
 

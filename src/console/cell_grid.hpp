@@ -41,6 +41,7 @@ class CellGrid {
   bool WriteCell(int row, int column, Cell cell) {
     if (!Contains(row, column)) return false;
     cells_[Index(row, column)] = cell;
+    MarkWritten(row);
     return true;
   }
   // The codes along `row` from `column` on, all in `attribute`.
@@ -50,6 +51,8 @@ class CellGrid {
   bool ScrollUp(int top, int bottom, std::uint8_t attribute);
   // How many cells of the rectangle lie inside the grid.
   int CellsInside(int top, int left, int bottom, int right) const;
+  // Rows of the rectangle that are whole blank rows already (nothing written
+  // on them since) are left as they are: the same cells either way.
   void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute);
 
  private:
@@ -62,6 +65,7 @@ class CellGrid {
   // The part of `rect` inside the grid; false when none of it is.
   bool Clip(Rect& rect) const;
   std::size_t ColumnCount() const { return static_cast<std::size_t>(size_.columns); }
+  void MarkWritten(int row) { may_hold_text_[static_cast<std::size_t>(row - 1)] = true; }
   std::size_t Index(int row, int column) const {
     assert(Contains(row, column));
     return static_cast<std::size_t>(row - 1) * ColumnCount() + static_cast<std::size_t>(column - 1);
@@ -69,6 +73,9 @@ class CellGrid {
 
   TextSize size_;
   std::vector<Cell> cells_;
+  // Per row: whether it may hold anything but Cell{}. False only for a row
+  // known to be all blanks in the normal attribute.
+  std::vector<bool> may_hold_text_;
 };
 
 }  // namespace digipat

@@ -93,7 +93,7 @@ void Screen::DrawBottomRow() {
 void Screen::DrawKeyLine() {
   std::array<std::uint8_t, kWideWidth> row{};
   std::fill(row.begin(), row.end(), kBlank);
-  const int fields = width_ / kKeyFieldWidth;
+  const int fields = std::min(width_, kWideWidth) / kKeyFieldWidth;
   for (int key = 1; key <= fields; ++key) {
     const auto at = static_cast<std::size_t>(key - 1) * std::size_t{kKeyFieldWidth};
     if (key >= 10) {

@@ -57,6 +57,20 @@ bool IsLayoutCode(char c) {
   return code >= kTab && code <= kCarriageReturn;
 }
 
+constexpr std::uint64_t kByteOnes = 0x0101'0101'0101'0101ULL;
+constexpr std::uint64_t kLowCodes = 16;  // every layout code (9 to 13) is below it
+static_assert(kCarriageReturn < kLowCodes);
+
+// Whether any byte of the word is below 16, exactly. Subtracting 16 from each
+// byte borrows from the byte above only out of a byte below 16; the lowest such
+// byte gets no borrow, so its top bit turns on while its own was off. Below it,
+// a byte b >= 16 gets a top bit from b - 16 only when b >= 144, whose own top
+// bit (masked off by ~word) was on. So the result is zero exactly when no byte
+// is below 16.
+bool HasLowCode(std::uint64_t word) {
+  return ((word - kByteOnes * kLowCodes) & ~word & (kByteOnes * 0x80)) != 0;
+}
+
 }  // namespace
 
 TextOutput::TextOutput(Screen& screen, ConsoleHost& host, const KeyEvents& events,
@@ -111,6 +125,12 @@ void TextOutput::WriteToStdout(std::string_view text) {
   const std::size_t length = stdout_length_;
   if (text.size() <= stdout_line_.size() - length) {
     std::size_t copied = 0;
+    // Eight codes at a time while none is below 16 (so none is a layout code).
+    for (std::uint64_t word = 0; text.size() - copied >= sizeof word; copied += sizeof word) {
+      std::memcpy(&word, text.data() + copied, sizeof word);
+      if (HasLowCode(word)) break;
+      std::memcpy(stdout_line_.data() + length + copied, &word, sizeof word);
+    }
     while (copied < text.size() && !IsLayoutCode(text[copied])) {
       stdout_line_[length + copied] = static_cast<std::uint8_t>(text[copied]);
       ++copied;

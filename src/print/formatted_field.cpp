@@ -2,6 +2,7 @@
 #include "print/formatted_field.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 
@@ -131,9 +132,78 @@ void AppendExponentForm(FieldText& out, const DecimalDigits& unrounded, ValueKin
   if (field.trailingSign) out.Append(layout.sign);
 }
 
+constexpr int kSingleFractionBits = 23;
+constexpr std::uint32_t kSingleFractionMask = (std::uint32_t{1} << kSingleFractionBits) - 1;
+constexpr std::uint32_t kSingleMagnitudeMask = 0x7FFF'FFFF;
+constexpr int kSubnormalShift = 149;   // a subnormal Single is fraction x 2^-149
+constexpr int kNormalShiftBase = 150;  // a normal one is significand x 2^(biased - 150)
+constexpr std::uint64_t kTwiceTenTo4 = 20'000;
+constexpr int kRoundsToZeroShift = 40;  // 2^39 > (2^24 - 1) x 20000
+constexpr std::uint32_t kTenTo4 = 10'000;
+
+// floor(x * 10^4 + 1/2) for a Single 0 <= x <= 1, exactly: with x = m * 2^-p
+// it is (m * 20000 + 2^p) / 2^(p+1), truncated.
+std::uint32_t RoundedTenThousandths(float x) {
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & kSingleMagnitudeMask;
+  const std::uint32_t biased = bits >> kSingleFractionBits;
+  const std::uint32_t fraction = bits & kSingleFractionMask;
+  const std::uint64_t m = biased == 0 ? fraction : fraction | (kSingleFractionMask + 1);
+  const int p = biased == 0 ? kSubnormalShift : kNormalShiftBase - static_cast<int>(biased);
+  if (p >= kRoundsToZeroShift) return 0;
+  return static_cast<std::uint32_t>((m * kTwiceTenTo4 + (std::uint64_t{1} << p)) >> (p + 1));
+}
+
+// ".####" for a Single 0 <= x <= 1, the same text as the general way.
+//
+// Exact: the general way shows N = floor(S * 10^4 + 1/2) ten-thousandths,
+// where S is x's 16-digit string; with 10^(k-1) <= x < 10^k, |S - x| is below
+// half a unit of the 16th digit, 10^(k-16) / 2 <= 5e-16 x. A half
+// h = (2j + 1) / 20000 other than x lies at least 1 / (20000 * 2^p) > x / 2^39
+// from x = m * 2^-p (m < 2^24), so no half lies between x and S (or on S), and
+// S rounds as x does. A half that is x itself has five decimal places at
+// most, so S is x, and both round it up. Hence N = floor(x * 10^4 + 1/2).
+// Fallback: any other value, kind or field goes the general way.
+FieldText FourPlaceText(float x) {
+  const std::uint32_t n = RoundedTenThousandths(x);
+  FieldText out;
+  if (n == kTenTo4) {
+    out.Append("%1.0000");  // one integer digit and no position for it
+    return out;
+  }
+  out.Append('.');
+  for (std::uint32_t unit = kTenTo4 / 10; unit != 0; unit /= 10) {
+    out.Append(static_cast<char>('0' + n / unit % 10));
+  }
+  return out;
+}
+
+// Passes every code on and counts them.
+class CountingSink final : public CharacterSink {
+ public:
+  explicit CountingSink(CharacterSink& out) : out_(out) {}
+  void PutChar(std::uint8_t code) override {
+    ++count_;
+    out_.PutChar(code);
+  }
+  std::size_t Count() const { return count_; }
+
+ private:
+  CharacterSink& out_;
+  std::size_t count_ = 0;
+};
+
 }  // namespace
 
+bool TakesFourPlacePath(double value, ValueKind kind, const NumericField& field) {
+  return kind == ValueKind::kSingle && field == kFourPlaceField && value >= 0.0 && value <= 1.0;
+}
+
 FieldText FormatField(double value, ValueKind kind, NumericField field) {
+  if (TakesFourPlacePath(value, kind, field)) return FourPlaceText(static_cast<float>(value));
+  return FormatFieldByDigits(value, kind, field);
+}
+
+FieldText FormatFieldByDigits(double value, ValueKind kind, NumericField field) {
   const DecimalDigits unrounded = DigitsOf(value, kind);
   FieldText out;
   if (!field.exponent) {
@@ -148,8 +218,11 @@ FieldText FormatField(double value, ValueKind kind, NumericField field) {
 
 void FieldPattern::Begin(std::string_view pattern) {
   if (pattern.size() > kMaxPatternLength) RaiseRunError(kIllegalFunctionCall);
-  std::copy(pattern.begin(), pattern.end(), text_.begin());
-  length_ = pattern.size();
+  if (pattern != Text()) {
+    std::copy(pattern.begin(), pattern.end(), text_.begin());
+    length_ = pattern.size();
+    start_scan_.reset();
+  }
   remaining_ = length_;
   pending_field_ = PendingField{};
   field_used_ = false;
@@ -160,7 +233,7 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
     if (length_ == 0) RaiseRunError(kIllegalFunctionCall);
     field_used_ = false;
     remaining_ = length_;
-    ScanToNextField(out);
+    ScanFromStart(out);
   }
   const bool is_text = value.Kind() == ValueKind::kText;
   const bool numeric_field = pending_field_.kind == PendingField::Kind::kNumeric;
@@ -182,6 +255,21 @@ void FieldPattern::WriteItem(const PrintValue& value, CharacterSink& out) {
   pending_field_ = PendingField{};
   field_used_ = true;
   ScanToNextField(out);
+}
+
+// A scan from the start depends on the text alone (no field is used yet), so
+// one that wrote nothing and found a field stands for every later one.
+void FieldPattern::ScanFromStart(CharacterSink& out) {
+  if (start_scan_) {
+    pending_field_ = start_scan_->field;
+    remaining_ = start_scan_->remaining;
+    return;
+  }
+  CountingSink counted(out);
+  ScanToNextField(counted);
+  if (counted.Count() == 0 && pending_field_.kind != PendingField::Kind::kNone) {
+    start_scan_ = StartScan{pending_field_, remaining_};
+  }
 }
 
 // Writes literal text up to the next field and leaves that field pending, or

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string_view>
 
 #include "console/console_host.hpp"
@@ -65,12 +66,24 @@ struct PendingField {
 // ".0313" (a tie rounds up); 0.99996 gives "%1.0000".
 FieldText FormatField(double value, ValueKind kind, NumericField field);
 
+// The same text, always through the value's decimal digits: the general way,
+// and the reference of FormatField's integer path.
+FieldText FormatFieldByDigits(double value, ValueKind kind, NumericField field);
+
+// The trainer's field ".####": four decimal places, no position before the point.
+constexpr NumericField kFourPlaceField{.before = 0, .after = 5};
+
+// Whether FormatField takes its exact integer path for the value: a Single
+// from 0 to 1 in kFourPlaceField.
+bool TakesFourPlacePath(double value, ValueKind kind, const NumericField& field);
+
 // The formatted-mode state of one print statement, with its own copy of the
 // pattern.
 class FieldPattern {
  public:
   // Sets up the state afresh. A pattern longer than kMaxPatternLength is no
-  // text; it raises "Illegal function call".
+  // text; it raises "Illegal function call". The same pattern as last time is
+  // not copied again, and keeps what its scan from the start found.
   void Begin(std::string_view pattern);
   // Writes one item through the next field, and the literal text after it,
   // character by character to `out`. Raises "Illegal function call" and
@@ -83,6 +96,7 @@ class FieldPattern {
   bool FieldUsed() const { return field_used_; }
 
  private:
+  void ScanFromStart(CharacterSink& out);
   void ScanToNextField(CharacterSink& out);
   bool TryStringField(std::size_t pos, CharacterSink& out, bool& plus_pending);
   void ReadNumericField(std::size_t pos, bool leading_plus);
@@ -93,6 +107,12 @@ class FieldPattern {
   std::size_t remaining_ = 0;
   PendingField pending_field_;
   bool field_used_ = false;
+  // What a scan from the start of this text found, when it wrote nothing.
+  struct StartScan {
+    PendingField field;
+    std::size_t remaining = 0;
+  };
+  std::optional<StartScan> start_scan_;
 };
 
 }  // namespace digipat

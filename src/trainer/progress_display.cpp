@@ -13,6 +13,21 @@ constexpr std::string_view kGlyphLabel = "Character number ";
 
 }  // namespace
 
+template <int kLast>
+ProgressDisplay::RecurringNumbers<kLast>::RecurringNumbers() {
+  for (int n = 0; n <= kLast; ++n) {
+    texts_[static_cast<std::size_t>(n)] = FreeItemText(PrintValue::Single(static_cast<Single>(n)));
+  }
+}
+
+template <int kLast>
+PrintValue ProgressDisplay::RecurringNumbers<kLast>::Item(Single value, bool formatted) const {
+  if (formatted || !(value >= 0 && value <= kLast)) return PrintValue::Single(value);
+  const auto whole = static_cast<int>(value);
+  if (static_cast<Single>(whole) != value) return PrintValue::Single(value);
+  return PrintValue::Text(texts_[static_cast<std::size_t>(whole)].View());
+}
+
 ProgressDisplay::ProgressDisplay(Screen& screen, PrintTarget& output)
     : screen_(screen), print_(output) {}
 
@@ -22,7 +37,7 @@ void ProgressDisplay::SaveCursorRow() { SavedRow = StoreSingle(screen_.CursorRow
 
 void ProgressDisplay::ShowNeuronLine(const TrainerState& state) {
   print_.PrintItem(PrintValue::Text(kNeuronLabel), PrintSeparator::kSemicolon);
-  print_.PrintItem(PrintValue::Single(state.J), PrintSeparator::kSemicolon);
+  print_.PrintItem(neuron_numbers_.Item(state.J, print_.IsFormatted()), PrintSeparator::kSemicolon);
   print_.PrintItem(PrintValue::Text(kActivationLabel), PrintSeparator::kSemicolon);
   print_.BeginFormattedPrint(kActivationPattern);
   print_.PrintItem(PrintValue::Single(state.OutputOut(state.J)), PrintSeparator::kSemicolon);
@@ -32,7 +47,7 @@ void ProgressDisplay::ShowNeuronLine(const TrainerState& state) {
 
   print_.PrintItem(PrintValue::Text(kTargetLabel), PrintSeparator::kSemicolon);
   const Single target = state.Targets(state.CharacterNumber, state.J);
-  print_.PrintItem(PrintValue::Single(target), PrintSeparator::kLineEnd);
+  print_.PrintItem(targets_.Item(target, print_.IsFormatted()), PrintSeparator::kLineEnd);
 }
 
 void ProgressDisplay::ShowPassLine(const TrainerState& state) {

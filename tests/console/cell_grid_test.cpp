@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -187,6 +189,88 @@ TEST(CellGrid, WriteCellLeavesOutPlacesOutsideTheGrid) {
     EXPECT_FALSE(grid.WriteCell(row, column, Cell{'Q', kNew})) << row << "," << column;
   }
   EXPECT_EQ(CodePicture(grid), (std::vector<std::string>{"abcde", "fghij", "klmno", "pqrsZ"}));
+}
+
+// The grid leaves rows it knows to be blank alone when they are blanked. A
+// plain model that blanks every cell it is told to must end with the same
+// cells after any series of writes, scrolls and blanks, clipped or not.
+class PlainGrid {
+ public:
+  explicit PlainGrid(TextSize size)
+      : size_(size), cells_(static_cast<std::size_t>(size.rows * size.columns)) {}
+  void Set(int row, int column, Cell cell) {
+    if (row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns) {
+      cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)] = cell;
+    }
+  }
+  Cell At(int row, int column) const {
+    return cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)];
+  }
+  void Blank(int top, int left, int bottom, int right, std::uint8_t attribute) {
+    for (int row = top; row <= bottom; ++row) {
+      for (int column = left; column <= right; ++column) Set(row, column, Cell{' ', attribute});
+    }
+  }
+  void Scroll(int top, int bottom, std::uint8_t attribute) {
+    top = std::max(top, 1);
+    bottom = std::min(bottom, size_.rows);
+    if (top > bottom) return;
+    for (int row = top; row < bottom; ++row) {
+      for (int column = 1; column <= size_.columns; ++column) {
+        Set(row, column, At(row + 1, column));
+      }
+    }
+    Blank(bottom, 1, bottom, size_.columns, attribute);
+  }
+
+ private:
+  TextSize size_;
+  std::vector<Cell> cells_;
+};
+
+TEST(CellGrid, BlanksOfRowsKnownBlankLeaveTheSameCells) {
+  constexpr TextSize kModelSize{6, 5};
+  CellGrid grid(kModelSize);
+  PlainGrid plain(kModelSize);
+  std::mt19937 random(20240611);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution(low, high)(random); };
+  const std::uint8_t attributes[] = {kNormalAttribute, kNormalAttribute, kInverseAttribute};
+  for (int step = 0; step < 20'000; ++step) {
+    const std::uint8_t attribute = attributes[pick(0, 2)];
+    const int top = pick(0, 6);
+    const int kind = pick(0, 5);
+    if (kind == 0) {
+      const int column = pick(0, 7);
+      grid.WriteCell(top, column, Cell{'x', attribute});
+      plain.Set(top, column, Cell{'x', attribute});
+    } else if (kind == 1) {
+      const int column = pick(-1, 6);
+      const std::string_view text = std::string_view("abc").substr(0, pick(0, 3));
+      grid.WriteRun(top, column, Codes(text), attribute);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        plain.Set(top, column + static_cast<int>(i), Cell{Codes(text)[i], attribute});
+      }
+    } else if (kind == 2) {
+      const int bottom = pick(top - 1, 6);
+      grid.ScrollUp(top, bottom, attribute);
+      plain.Scroll(top, bottom, attribute);
+    } else {
+      // Whole rows most often, as a clear blanks them.
+      const bool whole = kind >= 4;
+      const int left = whole ? 1 : pick(0, 7);
+      const int right = whole ? kModelSize.columns : pick(left - 1, 7);
+      const int bottom = pick(top - 1, 6);
+      grid.BlankRect(top, left, bottom, right, attribute);
+      plain.Blank(std::max(top, 1), std::max(left, 1), std::min(bottom, kModelSize.rows),
+                  std::min(right, kModelSize.columns), attribute);
+    }
+    for (int row = 1; row <= kModelSize.rows; ++row) {
+      for (int column = 1; column <= kModelSize.columns; ++column) {
+        ASSERT_EQ(grid.CellAt(row, column), plain.At(row, column))
+            << "step " << step << ", row " << row << ", column " << column;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -105,6 +105,35 @@ TEST_F(TextOutputTest, RedirectedColumnCount) {
   }
 }
 
+// Redirected text is copied eight codes at a time while it holds no code below
+// 16: every code at every place of a text gives the bytes and the column that
+// the codes give one by one.
+TEST_F(TextOutputTest, RedirectedTextAsItsCodesOneByOne) {
+  for (int code = 0; code <= 255; ++code) {
+    for (const char filler : {'a', '\x90', '\x0f', ' '}) {
+      for (std::size_t at = 0; at < 20; ++at) {
+        std::string text(20, filler);
+        text[at] = static_cast<char>(code);
+        MemoryHost whole_host;
+        MemoryHost single_host;
+        for (MemoryHost* host : {&whole_host, &single_host}) host->SetStdoutIsConsole(false);
+        Screen whole_screen(whole_host);
+        Screen single_screen(single_host);
+        TextOutput whole(whole_screen, whole_host, events_, nullptr);
+        TextOutput single(single_screen, single_host, events_, nullptr);
+        whole.PutString(text);
+        for (const char c : text) single.PutChar(static_cast<std::uint8_t>(c));
+        whole.FlushStdout();
+        single.FlushStdout();
+        ASSERT_EQ(whole_host.StdoutText(), single_host.StdoutText())
+            << "code " << code << " at " << at << " among " << int{filler};
+        ASSERT_EQ(whole.CursorColumn(), single.CursorColumn())
+            << "code " << code << " at " << at << " among " << int{filler};
+      }
+    }
+  }
+}
+
 TEST_F(TextOutputTest, LongRedirectedTextArrivesWhole) {
   Redirect();
   std::string text;

@@ -59,7 +59,12 @@ TEST(FormattedField, TrainersPatternWorkedExamples) {
       {-999.9F, "%-999.9000"},   {10000.0F, "%.1000E+05"},
       {12345.67F, "%.1235E+05"}, {-1000.0F, "%%-.1000E+04"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Single(".####", c.value), c.text) << c.value;
+  for (const auto& c : cases) {
+    EXPECT_EQ(Single(".####", c.value), c.text) << c.value;
+    // The general way, which the integer path of the field leaves for the rest.
+    EXPECT_EQ(FormatFieldByDigits(c.value, ValueKind::kSingle, kFourPlaceField).View(), c.text)
+        << c.value;
+  }
 }
 
 TEST(FormattedField, OtherPatterns) {
@@ -189,6 +194,37 @@ TEST(FormattedField, PatternStateAfterEachItem) {
   state.WriteItem(PrintValue::Int16(2), sink);
   EXPECT_EQ(sink.text, "1 2");
   EXPECT_EQ(state.Pending().kind, PendingField::Kind::kNone);
+}
+
+// One state through statement after statement, as a print statement keeps it:
+// what a scan from the start found for one text never stands for another.
+TEST(FormattedField, ReusedStateAsAFreshOne) {
+  const struct {
+    const char* pattern;
+    std::vector<PrintValue> items;
+  } statements[] = {
+      {".####", {PrintValue::Single(0.25F)}},
+      {".####", {PrintValue::Single(0.5F), PrintValue::Single(0.75F)}},
+      {"#.###", {PrintValue::Single(0.25F)}},  // the same length, another field
+      {".####", {PrintValue::Single(0.25F)}},
+      {"x.###", {PrintValue::Single(0.25F)}},  // literal text first: nothing kept
+      {"x.###", {PrintValue::Single(0.5F), PrintValue::Single(0.75F)}},
+      {"!.###", {PrintValue::Text("ab"), PrintValue::Single(0.5F)}},
+      {"!.###", {PrintValue::Single(0.5F)}},  // the kept string field still refuses a number
+      {"abc", {PrintValue::Single(1.0F)}},    // no field at all, each time
+      {"abc", {PrintValue::Single(1.0F)}},
+      {".####", {PrintValue::Text("a")}},
+  };
+  FieldPattern state;
+  for (const auto& statement : statements) {
+    RecordingSink sink;
+    const ErrorCode code = testing::ErrorOf([&] {
+      state.Begin(statement.pattern);
+      for (const PrintValue& item : statement.items) state.WriteItem(item, sink);
+    });
+    if (code != testing::kNoError) sink.text += "<error " + std::to_string(code) + ">";
+    EXPECT_EQ(sink.text, Formatted(statement.pattern, statement.items)) << statement.pattern;
+  }
 }
 
 // Any text can be a pattern: its literal text and fields work at any length.

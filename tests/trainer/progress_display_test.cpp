@@ -98,6 +98,43 @@ TEST(ProgressDisplay, ActivationsThatRoundToOneOverflowTheField) {
   EXPECT_EQ(f.host.RowText(5), Padded("Neuron #  4  actual = .9999  target =  0 "));
 }
 
+// The texts of the neuron numbers and of the targets 0 and 1 are made once;
+// any other value is still printed as the number it is.
+TEST(ProgressDisplay, NumbersBesideTheRecurringOnesInFreeFormat) {
+  const struct {
+    Single target;
+    const char* row;
+  } cases[] = {
+      {0.0F, "Neuron #  2  actual = .5000  target =  0 "},
+      {1.0F, "Neuron #  2  actual = .5000  target =  1 "},
+      {-0.0F, "Neuron #  2  actual = .5000  target =  0 "},
+      {0.5F, "Neuron #  2  actual = .5000  target =  .5 "},
+      {2.0F, "Neuron #  2  actual = .5000  target =  2 "},
+      {-1.0F, "Neuron #  2  actual = .5000  target = -1 "},
+      {1e7F, "Neuron #  2  actual = .5000  target =  1E+07 "},
+  };
+  DisplayFixture f;
+  for (const auto& c : cases) {
+    f.screen.ClearScreen();
+    TrainerState& s = f.trainer.state;
+    s.J = 2.0F;
+    s.CharacterNumber = 1.0F;
+    s.OutputOut(s.J) = 0.5F;
+    s.Targets(s.CharacterNumber, s.J) = c.target;
+    f.display.SaveCursorRow();
+    f.display.ShowNeuronLine(s);
+    EXPECT_EQ(f.host.RowText(1), Padded(c.row)) << c.target;
+  }
+  // A neuron number that is not a whole one shows as it is and subscripts as
+  // the rules say: 2.5 rounds to unit 2.
+  f.screen.ClearScreen();
+  f.trainer.state.Targets(1, 2) = 0.0F;
+  f.trainer.state.J = 2.5F;
+  f.display.SaveCursorRow();
+  f.display.ShowNeuronLine(f.trainer.state);
+  EXPECT_EQ(f.host.RowText(1), Padded("Neuron #  2.5  actual = .5000target =  0 "));
+}
+
 TEST(ProgressDisplay, EveryScreenOfSeedZeroMatchesTheReference) {
   DisplayFixture f;
   f.trainer.Prepare();
