@@ -250,7 +250,10 @@ bool GuardTerminal(int screen_fd, int tty_fd) {
 void EnterRawMode() {
   if (!g_state.guarded) return;
   g_state.raw_active.store(true);
-  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  // The interrupt signal is not restarted, and a drain can take long enough
+  // for it to come.
+  while (tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw) != 0 && errno == EINTR) {
+  }
 }
 
 void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
