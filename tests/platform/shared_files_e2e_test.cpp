@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -146,13 +146,40 @@ std::string FileText(const std::string& path) {
   return text.str();
 }
 
-// A line of the echo: the seed, a neuron line (the move to the target's
-// column is not echoed), the blank line or the pass line.
-bool IsWholeEchoLine(const std::string& line) {
-  static const std::regex kWhole(
-      "0|Neuron # +[0-9]+  actual = (\\.[0-9]{4}|1\\.0000)target = +[01] |"
-      "|Pass number +[0-9]+ +Character number +[0-9]+ ");
-  return std::regex_match(line, kWhole);
+// Takes `part` from the front of `rest`.
+bool Take(std::string_view& rest, std::string_view part) {
+  if (!rest.starts_with(part)) return false;
+  rest.remove_prefix(part.size());
+  return true;
+}
+// Takes one or more characters of `set` from the front of `rest`.
+bool TakeRun(std::string_view& rest, std::string_view set) {
+  const std::size_t count = std::min(rest.find_first_not_of(set), rest.size());
+  rest.remove_prefix(count);
+  return count > 0;
+}
+
+constexpr std::string_view kDigits = "0123456789";
+
+// «Neuron #  1  actual = .9157target =  1 »: the move to the target's column
+// is not echoed.
+bool IsNeuronLine(std::string_view rest) {
+  return Take(rest, "Neuron #") && TakeRun(rest, " ") && TakeRun(rest, kDigits) &&
+         Take(rest, "  actual = ") &&
+         (Take(rest, "1.0000") || (Take(rest, ".") && TakeRun(rest, kDigits))) &&
+         Take(rest, "target =") && TakeRun(rest, " ") && TakeRun(rest, "01") && rest == " ";
+}
+
+bool IsPassLine(std::string_view rest) {
+  return Take(rest, "Pass number") && TakeRun(rest, " ") && TakeRun(rest, kDigits) &&
+         TakeRun(rest, " ") && Take(rest, "Character number") && TakeRun(rest, " ") &&
+         TakeRun(rest, kDigits) && rest == " ";
+}
+
+// A line of the echo: the seed, a neuron line, the blank line or the pass
+// line.
+bool IsWholeEchoLine(std::string_view line) {
+  return line == "0" || line.empty() || IsNeuronLine(line) || IsPassLine(line);
 }
 
 // Two runs echo their whole displays to one printer file at the same time:
@@ -202,7 +229,7 @@ TEST(SharedPrinterFile, TwoRunsInterleaveWholeLines) {
   while (start < text.size()) {
     const std::size_t line_end = text.find("\r\n", start);
     const std::size_t stop = line_end == std::string::npos ? text.size() : line_end;
-    const std::string line = text.substr(start, stop - start);
+    const std::string_view line(text.data() + start, stop - start);
     if (!IsWholeEchoLine(line) || line_end == std::string::npos) {
       if (broken++ == 0) first_broken = std::string(line);
     }
