@@ -39,6 +39,7 @@ int Run(const digipat::CommandLine& command_line) {
     digipat::ReportStartupFailure(failure);
     return digipat::kExitRunError;
   }
+  if (with_printer) printer.GiveUpFor(host.GiveUpFor());
   int status = digipat::kExitRunError;
   // What escaped the program's own handling, reported once the terminal is
   // back so that the line reaches the user whole.
@@ -50,8 +51,14 @@ int Run(const digipat::CommandLine& command_line) {
   } catch (...) {
     escaped = "unexpected failure of an unknown kind";
   }
+  // The last line echoed, unended, while a break can still give it up.
+  const std::string printer_failure = with_printer ? printer.Finish() : std::string();
   host.Finish();
   if (!escaped.empty()) digipat::ReportStartupFailure(escaped);
+  if (!printer_failure.empty()) {
+    digipat::ReportStartupFailure(printer_failure);
+    if (status == digipat::kExitNormal) status = digipat::kExitRunError;
+  }
   // Ended from outside: die of the signal that stands for it, as the parent
   // expects (a filter whose reader has gone, a terminal that hung up).
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);

@@ -5,8 +5,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
 #include <optional>
 
 namespace digipat {
@@ -14,19 +16,38 @@ namespace digipat {
 namespace {
 
 constexpr std::size_t kDrainChunk = 256;
+// The most that a write to a pipe takes at once, and without blocking once
+// the pipe polls writable.
+constexpr std::size_t kAtomicPipeWrite = PIPE_BUF;
 
-// Waits until `fd` takes bytes again; the end of the write when it is not to
-// go on.
-std::optional<WriteEnd> WaitWritable(int fd, const GiveUpWatch* give_up) {
+// Waits until `fd` takes bytes again (`writable`), or the wake pipe ends the
+// wait; the end of the write when it is not to go on. A stop already pending
+// gives up before any wait, as the wake pipe may have been drained for it.
+std::optional<WriteEnd> WaitWritable(int fd, const GiveUpWatch* give_up, bool& writable) {
+  writable = false;
   const bool may_give_up = give_up != nullptr && give_up->wake_fd >= 0;
+  if (may_give_up && give_up->events.Stopping()) return WriteEnd::kGivenUp;
   std::array<pollfd, 2> fds = {
       {{fd, POLLOUT, 0}, {may_give_up ? give_up->wake_fd : -1, POLLIN, 0}}};
   const nfds_t count = may_give_up ? 2 : 1;
-  if (poll(fds.data(), count, -1) < 0 && errno != EINTR) return WriteEnd::kFailed;
+  if (poll(fds.data(), count, -1) < 0) {
+    return errno == EINTR ? std::nullopt : std::optional(WriteEnd::kFailed);
+  }
   if (may_give_up && fds[1].revents != 0) {
     DrainPipe(give_up->wake_fd);
     if (give_up->events.Stopping()) return WriteEnd::kGivenUp;
   }
+  writable = fds[0].revents != 0;  // also a hang-up or an error, which the write reports
+  return std::nullopt;
+}
+
+// The bytes after a write of `written` of them; nothing (errno set) when the
+// write failed. An interrupted or refused write leaves them all.
+std::optional<std::span<const std::uint8_t>> AfterWrite(std::span<const std::uint8_t> bytes,
+                                                        ssize_t written) {
+  if (written > 0) return bytes.subspan(static_cast<std::size_t>(written));
+  if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return bytes;
+  if (written == 0) errno = EIO;
   return std::nullopt;
 }
 
@@ -59,18 +80,34 @@ void DrainPipe(int fd) {
 WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written > 0) {
-      bytes = bytes.subspan(static_cast<std::size_t>(written));
-      continue;
-    }
-    if (written < 0 && errno == EINTR) continue;
-    if (written == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
-      if (written == 0) errno = EIO;
-      return WriteEnd::kFailed;
-    }
-    if (const std::optional<WriteEnd> end = WaitWritable(fd, give_up)) return *end;
+    const std::optional<std::span<const std::uint8_t>> rest = AfterWrite(bytes, written);
+    if (!rest) return WriteEnd::kFailed;
+    bytes = *rest;
+    if (written >= 0 || errno == EINTR) continue;
+    bool writable = false;
+    if (const std::optional<WriteEnd> end = WaitWritable(fd, give_up, writable)) return *end;
   }
   return WriteEnd::kWritten;
+}
+
+WriteEnd WriteInherited(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch& give_up) {
+  while (!bytes.empty()) {
+    bool writable = false;
+    if (const std::optional<WriteEnd> end = WaitWritable(fd, &give_up, writable)) return *end;
+    if (!writable) continue;
+    const std::size_t piece = std::min(bytes.size(), kAtomicPipeWrite);
+    const std::optional<std::span<const std::uint8_t>> rest =
+        AfterWrite(bytes, write(fd, bytes.data(), piece));
+    if (!rest) return WriteEnd::kFailed;
+    bytes = *rest;
+  }
+  return WriteEnd::kWritten;
+}
+
+void WriteByteIfRoom(int fd, std::uint8_t byte) {
+  pollfd output{fd, POLLOUT, 0};
+  if (poll(&output, 1, 0) <= 0 || (output.revents & POLLOUT) == 0) return;
+  [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
 }
 
 }  // namespace digipat

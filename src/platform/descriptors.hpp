@@ -32,10 +32,24 @@ struct GiveUpWatch {
 
 enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
 
-// Writes all of `bytes` to `fd`. While it would block, waits in poll() for it
-// and, with `give_up`, for the wake pipe: that pipe is drained, and a pending
-// break or stop gives up the rest. errno tells the cause of kFailed.
+// Writes all of `bytes` to `fd`, a descriptor of the program's own (made
+// non-blocking) or one it may block on. While it would block, waits in poll()
+// for it and, with `give_up`, for the wake pipe: that pipe is drained, and a
+// pending break or stop gives up the rest. errno tells the cause of kFailed.
 WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes,
                     const GiveUpWatch* give_up = nullptr);
+
+// As WriteFully, for a descriptor the program inherited: its file status
+// flags are shared with other processes and stay as they are, so a write may
+// block. Every piece first waits in poll() for `fd` or the wake pipe, and is
+// at most PIPE_BUF bytes, which a pipe that polls writable takes without
+// blocking; a write that blocks all the same (another writer, a socket, a
+// terminal) is ended by the interrupt signal, whose handler does not restart
+// it.
+WriteEnd WriteInherited(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch& give_up);
+
+// One byte if `fd` takes it now, else nothing: for a thread that must never
+// wait on the terminal.
+void WriteByteIfRoom(int fd, std::uint8_t byte);
 
 }  // namespace digipat

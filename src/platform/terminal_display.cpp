@@ -81,7 +81,11 @@ void TerminalDisplay::SetCursorShape(CursorShape shape) {
   dirty_ = true;
 }
 
-void TerminalDisplay::Bell() { WriteToTerminal(std::span(&kBellByte, 1)); }
+// Rung by the keyboard reader too, which must go on reading Ctrl+Z and
+// Ctrl+C while the terminal takes no output: a bell without room is dropped.
+void TerminalDisplay::Bell() {
+  if (Present()) WriteByteIfRoom(screen_fd_, kBellByte);
+}
 
 bool TerminalDisplay::FrameDue() const {
   return ElapsedNs(kFrameClock, last_frame_) >= kFrameIntervalNs;

@@ -1,7 +1,6 @@
-// Restores the terminal and standard output's mode on every way out, signals too.
+// Restores the terminal on every way out, signals too.
 #include "platform/terminal_guard.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <csignal>
 #include <cstddef>
 #include <cstring>
+#include <ctime>
 #include <string_view>
 
 namespace digipat {
@@ -88,9 +88,6 @@ struct GuardState {
   Sequence default_cursor;
   Sequence show_cursor;
   std::atomic<bool> raw_active{false};
-  // Standard output's file status flags before the run; -1: left alone.
-  std::atomic<int> stdout_flags{-1};
-  std::atomic<bool> stdout_nonblocking{false};
   // Two buffers so that a handler always reads a complete one.
   std::array<RestoreBytes, 2> restore{};
   std::atomic<int> current{0};
@@ -106,17 +103,29 @@ alignas(16) std::array<char, kAltStackSize> g_alt_stack;
 
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-// Async-signal-safe: retries interrupted and short writes, and gives up on a
-// terminal that takes nothing for a while.
+int ElapsedMs(const timespec& since) noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - since.tv_sec) * 1000 +
+                          (now.tv_nsec - since.tv_nsec) / 1'000'000);
+}
+
+// Async-signal-safe: retries interrupted and short writes, each after poll()
+// says the terminal takes bytes, and gives up what is not out within
+// kStalledTerminalMs, so that no signal waits on a terminal that takes no
+// output.
 void WriteAll(int fd, const char* bytes, std::size_t length) noexcept {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
   while (length > 0) {
+    const int left_ms = kStalledTerminalMs - ElapsedMs(start);
+    if (left_ms <= 0) return;
+    pollfd output{fd, POLLOUT, 0};
+    const int ready = poll(&output, 1, left_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
     const ssize_t written = write(fd, bytes, length);
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd output{fd, POLLOUT, 0};
-      if (poll(&output, 1, kStalledTerminalMs) > 0) continue;
-      return;
-    }
+    if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (written <= 0) return;
     bytes += written;
     length -= static_cast<std::size_t>(written);
@@ -164,13 +173,6 @@ void StoreRestoreBytes(int lowest_text_row, bool move) {
   g_state.current.store(next);
 }
 
-void SetStdoutNonBlocking(bool on) noexcept {
-  const int flags = g_state.stdout_flags.load();
-  if (flags < 0) return;
-  g_state.stdout_nonblocking.store(on);
-  fcntl(STDOUT_FILENO, F_SETFL, on ? flags | O_NONBLOCK : flags);
-}
-
 void OnInterrupt(int /*signal_number*/) {
   const int saved_errno = errno;
   if (g_state.events != nullptr) g_state.events->PostBreak();
@@ -182,7 +184,6 @@ void OnRedraw(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGCONT) {
     if (g_state.raw_active.load()) tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
-    if (g_state.stdout_nonblocking.load()) SetStdoutNonBlocking(true);
   }
   g_state.redraw.store(true);
   Wake();
@@ -200,7 +201,6 @@ void InstallHandler(int signal_number, void (*handler)(int), int flags, bool blo
 void OnStop(int /*signal_number*/) {
   const int saved_errno = errno;
   const bool was_raw = g_state.raw_active.load();
-  const bool was_nonblocking = g_state.stdout_nonblocking.load();
   RestoreTerminal();
   signal(SIGTSTP, SIG_DFL);
   raise(SIGTSTP);
@@ -214,7 +214,6 @@ void OnStop(int /*signal_number*/) {
     g_state.raw_active.store(true);
     tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
   }
-  if (was_nonblocking) SetStdoutNonBlocking(true);
   g_state.redraw.store(true);
   Wake();
   errno = saved_errno;
@@ -272,26 +271,22 @@ bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabi
 void EnterRawMode() {
   if (!g_state.guarded) return;
   g_state.raw_active.store(true);
-  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  // The interrupt signal is not restarted, and a drain can take long enough
+  // for it to come.
+  while (tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw) != 0 && errno == EINTR) {
+  }
 }
 
 void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
 
-void MakeStdoutNonBlocking() {
-  const int flags = fcntl(STDOUT_FILENO, F_GETFL);
-  if (flags < 0 || (flags & O_NONBLOCK) != 0) return;
-  g_state.stdout_flags.store(flags);
-  SetStdoutNonBlocking(true);
-}
-
 void RestoreTerminal() noexcept {
   const int saved_errno = errno;
-  SetStdoutNonBlocking(false);
   if (g_state.guarded) {
     const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
     WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
     g_state.raw_active.store(false);
-    tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.saved);
+    // Not after the output has drained: it may never drain.
+    tcsetattr(g_state.tty_fd, TCSANOW, &g_state.saved);
   }
   errno = saved_errno;
 }
@@ -305,7 +300,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   alt_stack.ss_size = g_alt_stack.size();
   sigaltstack(&alt_stack, nullptr);
 
-  HandleUnlessIgnored(SIGINT, OnInterrupt, SA_RESTART, false);
+  // Not restarted: the signal ends a write that blocks on standard output.
+  HandleUnlessIgnored(SIGINT, OnInterrupt, 0, false);
   HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, false);
   HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, false);
   HandleUnlessIgnored(SIGTSTP, OnStop, SA_RESTART, false);

@@ -1,4 +1,4 @@
-// Restores the terminal and standard output's mode on every way out, signals too.
+// Restores the terminal on every way out, signals too.
 #pragma once
 
 #include "platform/terminal_capabilities.hpp"
@@ -6,8 +6,8 @@
 
 namespace digipat {
 
-// Puts the terminal and standard output back on every way out. Process-wide:
-// one terminal at most.
+// Puts the terminal back on every way out. Process-wide: one terminal at
+// most.
 //
 // At start the terminal's settings are saved; the restoring bytes (cursor
 // shown in the default shape below the program's text, colours reset,
@@ -25,19 +25,16 @@ void EnterRawMode();
 // The cursor is left at column 1 of the row below it, the terminal scrolling
 // when that row is its last; before the first call it is left where it was.
 void SetRestoreRow(int lowest_text_row);
-// Makes standard output non-blocking for the run, so that a write that
-// cannot go on waits in poll() where a break can end it. Restored with the
-// terminal, and set again after a stop.
-void MakeStdoutNonBlocking();
-// Writes the restoring bytes, sets the saved settings back (TCSADRAIN) and
-// standard output's blocking mode. Async-signal-safe; may be called more
-// than once.
+// Writes the restoring bytes, giving up after a second on a terminal that
+// takes no output, and sets the saved settings back at once (TCSANOW).
+// Async-signal-safe; may be called more than once.
 void RestoreTerminal() noexcept;
 
 // Installs the signal handling of the run, for each signal that was not
 // ignored when the program started (an ignored one stays ignored):
-// - SIGINT posts a break to `events`; SIGWINCH and SIGCONT ask for a full
-//   redraw (SIGCONT also re-enters raw mode); each writes a byte to `wake_fd`.
+// - SIGINT posts a break to `events` (and ends a blocked write: it is not
+//   restarted, so every call on the program's thread may see EINTR); SIGWINCH and SIGCONT ask for a
+//   full redraw (SIGCONT also re-enters raw mode); each writes a byte to `wake_fd`.
 // - every other signal whose default action ends the process (SIGTERM,
 //   SIGHUP, SIGQUIT, SIGUSR1 ... and the real-time signals; the faults
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP on an alternate

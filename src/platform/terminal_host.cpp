@@ -60,11 +60,19 @@ bool Echoes(int fd) {
   return tcgetattr(fd, &modes) == 0 && (modes.c_lflag & ECHO) != 0;
 }
 
-// A regular file never blocks; a pipe, socket or device other than the
-// console may.
-bool MayBlock(int fd) {
-  struct stat info {};
-  return fstat(fd, &info) == 0 && !S_ISREG(info.st_mode);
+constexpr int kScreenOpenFlags = O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK;
+
+// A descriptor of the program's own on the terminal of `fd`, whose writes may
+// wait in poll() and be given up without making the shared one non-blocking;
+// -1 when none opens.
+int OpenTerminalAnew(int fd) {
+  std::array<char, 256> name{};
+  if (ttyname_r(fd, name.data(), name.size()) == 0) {
+    const int opened = open(name.data(), kScreenOpenFlags);
+    if (opened >= 0 && SameTerminal(opened, fd)) return opened;
+    if (opened >= 0) close(opened);
+  }
+  return IsControllingTerminal(fd) ? open("/dev/tty", kScreenOpenFlags) : -1;
 }
 
 std::int64_t MonotonicNs() {
@@ -88,9 +96,10 @@ ConsoleFiles FindConsole() {
   const bool stdin_tty = isatty(STDIN_FILENO) != 0;
   const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
   if (stdout_tty) {
-    files.screen_fd = STDOUT_FILENO;
+    files.opened_screen_fd = OpenTerminalAnew(STDOUT_FILENO);
+    files.screen_fd = files.opened_screen_fd >= 0 ? files.opened_screen_fd : STDOUT_FILENO;
   } else {
-    files.opened_tty_fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    files.opened_tty_fd = open("/dev/tty", kScreenOpenFlags);
     files.screen_fd = files.opened_tty_fd;
   }
   if (files.screen_fd < 0) return files;  // headless
@@ -125,6 +134,7 @@ TerminalHost::~TerminalHost() {
   CloseIfOpen(wake_read_fd_);
   CloseIfOpen(wake_write_fd_);
   CloseIfOpen(files_.opened_tty_fd);
+  CloseIfOpen(files_.opened_screen_fd);
 }
 
 std::string TerminalHost::Start() {
@@ -140,7 +150,6 @@ std::string TerminalHost::Start() {
     return DescribeFailure("cannot read the terminal settings", errno);
   }
   InstallSignalHandlers(events_, wake_write_fd_);
-  if (!files_.stdout_is_console && MayBlock(STDOUT_FILENO)) MakeStdoutNonBlocking();
   std::string failure = files_.screen_fd >= 0 ? keyboard_.Start(wake_write_fd_) : std::string();
   if (!failure.empty()) {
     finished_ = true;
@@ -216,8 +225,7 @@ void TerminalHost::FlushStdout() {
   const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
   stdout_length_ = 0;
   if (bytes.empty() || stdout_error_ != 0 || stdout_given_up_) return;
-  const GiveUpWatch give_up{wake_read_fd_, events_};
-  switch (WriteFully(STDOUT_FILENO, bytes, &give_up)) {
+  switch (WriteInherited(STDOUT_FILENO, bytes, GiveUpFor())) {
     case WriteEnd::kWritten:
       break;
     case WriteEnd::kGivenUp:

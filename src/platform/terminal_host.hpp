@@ -9,6 +9,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
+#include "platform/descriptors.hpp"
 #include "platform/keyboard_reader.hpp"
 #include "platform/terminal_capabilities.hpp"
 #include "platform/terminal_display.hpp"
@@ -17,15 +18,19 @@
 
 namespace digipat {
 
-// Where the console is: the screen goes to standard output when it is a
-// terminal, else to /dev/tty when that opens; keys come from standard input
-// when it is that terminal, else from the tty. Without any terminal, or when
+// Where the console is: the screen goes to standard output's terminal when it
+// is one, else to /dev/tty when that opens, through a non-blocking
+// descriptor of the program's own; keys come from standard input when it is
+// that terminal, else from the tty. Without any terminal, or when
 // TERM is unset, empty or "dumb", the run is headless: standard input and
 // output are byte streams, a terminal among them left in its own line mode.
 struct ConsoleFiles {
   int screen_fd = -1;      // -1: headless
   int keyboard_fd = -1;    // the terminal the keys are read from
   int opened_tty_fd = -1;  // /dev/tty when this process opened it
+  // Standard output's terminal opened anew for the screen (-1: the screen
+  // writes to standard output itself, as no descriptor of its own opened).
+  int opened_screen_fd = -1;
   bool stdin_is_console = false;
   bool stdout_is_console = false;
 };
@@ -46,9 +51,9 @@ ConsoleFiles FindConsole();
 // terminal: in its own line mode it has echoed each typed line already, and
 // it turns each line feed into CR LF itself, so line ends reach it as LF.
 //
-// Redirected standard output is written without blocking: a write that
-// cannot go on waits in poll() for the output or a key event, and a break
-// then gives up the rest. A failed write stops the run at the next poll
+// Redirected standard output is written with its status flags left as they
+// are: each write waits first in poll() for the output or a key event, and a
+// break then gives up the rest. A failed write stops the run at the next poll
 // (PostStop), and nothing more is written.
 class TerminalHost final : public ConsoleHost, public EventWaiter {
  public:
@@ -110,6 +115,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
   void SetPrinterKey(bool on) { keyboard_.SetPrinterKey(on); }
   bool Paced() const override { return schedule_.Paced(); }
+  // What a write that waits gives up for: a break or a stop. After Start.
+  GiveUpWatch GiveUpFor() const { return GiveUpWatch{wake_read_fd_, events_}; }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
   bool WaitForTurn() override;
 

@@ -104,6 +104,11 @@ Act Both(const Act& first, const Act& second) {
     second(session);
   };
 }
+// The terminal takes no more output: the test stops reading it and fills
+// what its queue holds.
+Act BackUp() {
+  return [](ProgramSession& session) { ASSERT_TRUE(session.BackUpTerminal()); };
+}
 Act AfterKeyWait(const Act& then) {
   return [then](ProgramSession& session) {
     session.WaitFor([](const VtScreen& vt) { return FindRow(vt, "Hit any key").has_value(); });
@@ -127,6 +132,9 @@ struct Expect {
   // Terminal modes as before, the cursor visible in the default shape at
   // column 1 below the lowest row of text (not when the terminal went away).
   bool terminal_put_back = true;
+  // Only the modes as before: the restoring bytes cannot reach a terminal
+  // that takes no output.
+  bool modes_put_back = false;
   // The sanitizers' run-time needs descriptors, or a memory layout, of its own.
   bool not_under_sanitizers = false;
 };
@@ -368,11 +376,44 @@ std::vector<EndingCase> StartupFailureCases() {
   };
 }
 
+// A terminal that takes no output (a frozen emulator, a stalled link, flow
+// control held) still lets every ending signal end the run.
+std::vector<EndingCase> StalledTerminalCases() {
+  const Launch paced = Changed(OnTerminal(), [](Launch& l) { l.args = {"--rate", "20"}; });
+  const Launch redirected = Changed(paced, [](Launch& l) {
+    l.in = Stream::kPipe;
+    l.out = Stream::kPipe;
+  });
+  std::vector<EndingCase> cases;
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT}) {
+    cases.push_back(
+        {std::string("Sig") + SignalName(signal_number) + "WhileTheTerminalTakesNoOutput", paced,
+         std::nullopt, InTraining(Both(BackUp(), Send(signal_number))),
+         With(DiesOf(signal_number),
+              [](Expect& e) {
+                e.terminal_put_back = false;
+                e.modes_put_back = true;
+              }),
+         true});
+  }
+  // The screen on the terminal, the streams redirected: the same.
+  cases.push_back({"SigTERMWhileTheTerminalOfARedirectedRunTakesNoOutput", redirected, "0\r",
+                   InTraining(Both(BackUp(), Send(SIGTERM)), false),
+                   With(DiesOf(SIGTERM),
+                        [](Expect& e) {
+                          e.terminal_put_back = false;
+                          e.modes_put_back = true;
+                          e.stdout_holds = StdoutHolds::kStartOfRun;
+                        }),
+                   true});
+  return cases;
+}
+
 std::vector<EndingCase> AllCases() {
   std::vector<EndingCase> all;
-  for (auto part :
-       {WriteErrorCases(), ClosedDescriptorCases(), VanishedTerminalCases(), SignalCases(),
-        InterruptKeyCases(), IgnoredSignalCases(), BlockedOutputCases(), StartupFailureCases()}) {
+  for (auto part : {WriteErrorCases(), ClosedDescriptorCases(), VanishedTerminalCases(),
+                    SignalCases(), InterruptKeyCases(), IgnoredSignalCases(), BlockedOutputCases(),
+                    StartupFailureCases(), StalledTerminalCases()}) {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;
@@ -439,6 +480,9 @@ TEST_P(ProgramEnding, EndsAsItShould) {
     }
     if (session.HasTerminal() && c.expect.terminal_put_back) {
       ExpectTerminalPutBack(session);
+    }
+    if (session.HasTerminal() && c.expect.modes_put_back) {
+      EXPECT_TRUE(session.TermiosAsBefore()) << "terminal modes not restored";
     }
   }
   if (!launch.file.empty()) std::remove(launch.file.c_str());

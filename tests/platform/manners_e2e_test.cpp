@@ -5,7 +5,10 @@
 // terminals, a paced run and the printer file. Each row runs the real
 // program and checks what it showed and how it ended.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -641,6 +644,84 @@ std::function<void(ProgramSession&)> ResizedMidRun(std::vector<TextSize> sizes, 
   };
 }
 
+// Ctrl+Z suspends the job while the terminal takes no output (the keys still
+// come in); continued and read again, the run goes on and ends as usual.
+void CtrlZSuspendsWhileTheTerminalTakesNoOutput(ProgramSession& session) {
+  AwaitTraining(session);
+  ASSERT_TRUE(session.BackUpTerminal());
+  session.Type("\x1a");
+  ASSERT_TRUE(session.WaitFor([&](const VtScreen&) { return session.Stopped(); }, 10s))
+      << "not stopped";
+  EXPECT_TRUE(session.TermiosAsBefore());
+  session.Signal(SIGCONT);
+  session.ReleaseTerminal();
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Pass number").has_value();
+  })) << Dump(session);
+  const std::string shown = Dump(session);
+  EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) { return vt.ScreenText() != shown; }))
+      << "the run did not go on";
+  BreakAndEnd(session);
+}
+
+// A printer behind a pipe whose reader takes nothing.
+std::string PrinterFifoPath() {
+  return ::testing::TempDir() + "digipat_printer_fifo_" + std::to_string(getpid());
+}
+int g_fifo_reader = -1;
+
+void MakePrinterFifo() {
+  std::remove(PrinterFifoPath().c_str());
+  ASSERT_EQ(mkfifo(PrinterFifoPath().c_str(), 0600), 0);
+}
+void MakePrinterFifoWithAStalledReader() {
+  MakePrinterFifo();
+  g_fifo_reader = open(PrinterFifoPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(g_fifo_reader, 0);
+}
+void RemovePrinterFifo() {
+  if (g_fifo_reader >= 0) close(g_fifo_reader);
+  g_fifo_reader = -1;
+  std::remove(PrinterFifoPath().c_str());
+}
+
+void PrinterFifoWithoutAReaderStopsTheStart(ProgramSession& session) {
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_EQ(session.StderrText(),
+            "digipat: printer file " + PrinterFifoPath() + ": No such device or address\n");
+  LeavesTheTerminalAlone(session);
+  RemovePrinterFifo();
+}
+
+// Echo on during training until the pipe to the printer is full and its
+// write waits; then the break acts all the same.
+std::function<void(ProgramSession&)> BreakWhileThePrinterTakesNothing(bool by_signal) {
+  return [by_signal](ProgramSession& session) {
+    AwaitPrompt(session);
+    session.Type("\x10");
+    session.Type("0\r");
+    constexpr int kNearlyFull = 60 * 1024;
+    EXPECT_TRUE(session.WaitFor([](const VtScreen&) {
+      int held = 0;
+      return ioctl(g_fifo_reader, FIONREAD, &held) == 0 && held >= kNearlyFull;
+    })) << "the printer's pipe did not fill";
+    Settle(session, 300ms);
+    if (by_signal) {
+      session.Signal(SIGINT);
+    } else {
+      session.Type("\x03");
+    }
+    EXPECT_TRUE(session.WaitFor([](const VtScreen& vt) {
+      return FindRow(vt, "*Break*").has_value() &&
+             FindRow(vt, "Hit any key to return to system").has_value();
+    })) << Dump(session);
+    session.Type("q");
+    EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+    EXPECT_TRUE(session.TermiosAsBefore());
+    RemovePrinterFifo();
+  };
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -714,6 +795,15 @@ std::vector<Case> Cases() {
        ResizedMidRun({{90, 12}, {100, 30}}, "70 x 12"), true},
       {"GrownFromFullSizeReportsNothing", Small(80, 25, {"--rate", "50"}),
        ResizedMidRun({{100, 30}}, ""), true},
+      {"CtrlZSuspendsWhileTheTerminalTakesNoOutput",
+       Launch{.terminal = Terminal::kJob, .args = {"--rate", "20"}},
+       CtrlZSuspendsWhileTheTerminalTakesNoOutput, true},
+      {"PrinterFifoWithoutAReaderStopsTheStart", WithArgs({"--printer", PrinterFifoPath()}),
+       PrinterFifoWithoutAReaderStopsTheStart, false, MakePrinterFifo},
+      {"BreakKeyWhileThePrinterTakesNothing", WithArgs({"--printer", PrinterFifoPath()}),
+       BreakWhileThePrinterTakesNothing(false), false, MakePrinterFifoWithAStalledReader},
+      {"InterruptSignalWhileThePrinterTakesNothing", WithArgs({"--printer", PrinterFifoPath()}),
+       BreakWhileThePrinterTakesNothing(true), true, MakePrinterFifoWithAStalledReader},
   };
 }
 

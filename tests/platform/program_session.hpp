@@ -66,6 +66,9 @@ struct Launch {
   std::vector<std::string> args{};                     // the command-line arguments
   std::optional<std::string> term = "xterm-256color";  // TERM; nothing: unset
   std::vector<std::string> environment{};              // more NAME=value entries
+  // With a piped standard output: the test keeps the pipe's write end, one
+  // open file description with the program's standard output.
+  bool share_stdout_pipe = false;
 };
 
 // One run of a program under test: on a pseudo-terminal whose output feeds a
@@ -135,6 +138,48 @@ class ProgramSession {
   }
   // The terminal goes away: its master side is closed.
   void HangUp() { CloseFd(master_); }
+  // The terminal takes no more output (a frozen emulator): the master is no
+  // longer read, and its queue is filled with NUL bytes, which a terminal
+  // ignores even inside a control sequence. True once the terminal's side
+  // has taken nothing for a while.
+  bool BackUpTerminal() {
+    terminal_held_ = true;
+    const char* const name = ttyname(slave_);
+    const int filler =
+        name == nullptr ? -1 : open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (filler < 0) return false;
+    const std::array<char, 4096> zeros{};
+    const auto end = Clock::now() + std::chrono::seconds(20);
+    bool backed_up = false;
+    while (!backed_up && Clock::now() < end) {
+      while (write(filler, zeros.data(), zeros.size()) > 0) {
+      }
+      pollfd room{slave_, POLLOUT, 0};
+      backed_up = poll(&room, 1, 300) == 0;
+    }
+    close(filler);
+    return backed_up;
+  }
+  // The terminal is read again.
+  void ReleaseTerminal() { terminal_held_ = false; }
+  // The test's own descriptor of the pipe the program writes its standard
+  // output to (Launch::share_stdout_pipe), or of its terminal.
+  int SharedStdoutWriter() const { return launch_.out == Stream::kTerminal ? slave_ : out_write_; }
+  // Whether the program is stopped now, without reading anything.
+  bool Stopped() const {
+    const std::string path = "/proc/" + std::to_string(child_) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::array<char, 512> text{};
+    const ssize_t n = read(fd, text.data(), text.size() - 1);
+    close(fd);
+    if (n <= 0) return false;
+    // pid (name) state ...: the name may hold blanks and parentheses.
+    const std::string_view stat(text.data(), static_cast<std::size_t>(n));
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string_view::npos && name_end + 2 < stat.size() &&
+           stat[name_end + 2] == 'T';
+  }
   void Resize(int rows, int columns) const {
     winsize size{};
     size.ws_row = static_cast<unsigned short>(rows);
@@ -144,7 +189,8 @@ class ProgramSession {
 
   // Reads what the program wrote for up to `timeout_ms`; true if anything came.
   bool Pump(int timeout_ms) {
-    std::array<pollfd, 3> fds = {{{master_, POLLIN, 0},
+    const int master = terminal_held_ ? -1 : master_;
+    std::array<pollfd, 3> fds = {{{master, POLLIN, 0},
                                   {launch_.read_stdout ? out_read_ : -1, POLLIN, 0},
                                   {err_read_, POLLIN, 0}}};
     if (poll(fds.data(), fds.size(), timeout_ms) <= 0) return false;
@@ -154,7 +200,7 @@ class ProgramSession {
       CloseFd(out_read_);
     }
     std::string screen_bytes;
-    if (ReadAll(master_, screen_bytes, true)) {
+    if (ReadAll(master, screen_bytes, true)) {
       any = true;
       output_ += screen_bytes;
       vt_.Feed(screen_bytes);
@@ -273,7 +319,8 @@ class ProgramSession {
     return true;
   }
   void CloseChildEnds() {
-    for (int* fd : {&in_read_, &out_write_, &err_write_}) CloseFd(*fd);
+    for (int* fd : {&in_read_, &err_write_}) CloseFd(*fd);
+    if (!launch_.share_stdout_pipe) CloseFd(out_write_);
     for (const int fd : {out_read_, err_read_}) {
       if (fd >= 0) fcntl(fd, F_SETFL, O_NONBLOCK);
     }
@@ -367,6 +414,7 @@ class ProgramSession {
   int err_read_ = -1;
   int err_write_ = -1;
   pid_t child_ = -1;
+  bool terminal_held_ = false;
   termios before_{};
   std::optional<int> status_;
   int signal_ = 0;
