@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +31,7 @@ namespace {
 constexpr std::uint32_t kMagnitudeEnd = (127U + 7U) << 23;  // the bits of 2^7
 constexpr std::uint32_t kChunk = 1U << 20;
 constexpr std::size_t kNearestKept = 8;
+constexpr std::size_t kOnMidpointKept = 16;
 constexpr int kDifferencesShown = 10;
 
 #if !DIGIPAT_SOFT_EXTENDED
@@ -59,6 +61,7 @@ struct Tally {
   std::uint64_t arguments = 0;
   std::uint64_t open = 0;  // results neither 0 nor 1
   std::uint64_t differences = 0;
+  std::uint64_t unguarded = 0;    // wrong without the fallback
   std::uint64_t on_midpoint = 0;  // extended results exactly on a midpoint
   std::vector<Near> on_midpoint_first;
   std::vector<Near> nearest;  // of the others
@@ -91,6 +94,7 @@ void Check(Single sum, Tally& tally) {
   const Single other = StoreLogisticSoft(sum);
 #endif
   ++tally.arguments;
+  if (static_cast<Single>(1.0 / (std::exp(-double{sum}) + 1.0)) != general) ++tally.unguarded;
   if (general != 0.0F && general != 1.0F) ++tally.open;
   const auto bits = std::bit_cast<std::uint32_t>(general);
   if (std::bit_cast<std::uint32_t>(fast) != bits || std::bit_cast<std::uint32_t>(other) != bits) {
@@ -100,7 +104,8 @@ void Check(Single sum, Tally& tally) {
   const std::uint64_t distance = MidpointDistance(extended);
   if (distance == 0) {
     ++tally.on_midpoint;
-    if (tally.on_midpoint_first.size() < kNearestKept) tally.on_midpoint_first.push_back({0, sum});
+    if (tally.on_midpoint_first.size() < kOnMidpointKept)
+      tally.on_midpoint_first.push_back({0, sum});
   } else if (tally.nearest.size() < kNearestKept || distance < tally.nearest.back().distance) {
     tally.Keep({distance, sum});
   }
@@ -135,6 +140,7 @@ int Run(unsigned threads) {
     total.open += tally.open;
     total.differences += tally.differences;
     total.on_midpoint += tally.on_midpoint;
+    total.unguarded += tally.unguarded;
     total.on_midpoint_first.insert(total.on_midpoint_first.end(), tally.on_midpoint_first.begin(),
                                    tally.on_midpoint_first.end());
     for (const Near& near : tally.nearest) total.Keep(near);
@@ -149,7 +155,7 @@ int Run(unsigned threads) {
       static_cast<unsigned long long>(total.differences));
   std::printf("%llu extended results exactly on a Single midpoint, among them:\n",
               static_cast<unsigned long long>(total.on_midpoint));
-  for (std::size_t n = 0; n < total.on_midpoint_first.size() && n < kNearestKept; ++n) {
+  for (std::size_t n = 0; n < total.on_midpoint_first.size() && n < kOnMidpointKept; ++n) {
     const Single sum = total.on_midpoint_first[n].sum;
     std::printf("  %a (%.9g)\n", static_cast<double>(sum), static_cast<double>(sum));
   }

@@ -70,6 +70,14 @@ constexpr std::uint64_t kLogisticBand = 32;
 // double, and the logistic is either exactly 0 or 1 beyond it.
 constexpr std::uint32_t kLogisticLimitBits = (127U + 7U) << 23;
 
+// Whether x + y gave the exact sum: the rounding error of the sum, found
+// without error in double (Knuth's two-sum), is zero.
+constexpr bool SumIsExact(double x, double y, double sum) {
+  const double y_part = sum - x;
+  const double x_part = sum - y_part;
+  return (x - x_part) + (y - y_part) == 0;
+}
+
 // Whether a nonzero double lies below the normal Singles in magnitude.
 constexpr bool BelowNormalSingles(std::uint64_t bits) {
   return (bits & ~kSignBit) - 1 < kSmallestNormalSingle - 1;
@@ -89,20 +97,23 @@ constexpr bool BelowNormalSingles(std::uint64_t bits) {
 // unless D is itself a midpoint, s and D round to the same Single. The same
 // holds for E, and E = m implies D = m, since the doubles around m are spread
 // wider than the extended values. So D rounds as E does unless D is a
-// midpoint. The fallback is taken when D has a normal Single's midpoint
-// pattern, 1 followed by 28 zeros below the Single's last bit (the midpoint
-// below 2^128 included), and for every D from 0 to 2^-126 exclusive, where the
-// Single grid is fixed and the pattern differs. A zero D has the sign that
-// IEEE gives E; a fused multiply-add would give D too. A NaN or an infinity
-// among the operands reaches the same "Overflow" either way.
+// midpoint. When D has a normal Single's midpoint pattern, 1 followed by 28
+// zeros below the Single's last bit (the midpoint below 2^128 included), or
+// lies between 0 and 2^-126 exclusive, where the Single grid is fixed and the
+// pattern differs, an exact D (sums of two Singles often are) is s and E
+// alike and still rounds as E does; the fallback is taken when that D is
+// inexact. A zero D has the sign that IEEE gives E; a fused multiply-add would
+// give D too. A NaN or an infinity among the operands reaches the same
+// "Overflow" either way.
 DIGIPAT_FAST_STORE_INLINE inline Single StoreMultiplyAdd(Single a, Single b, Single c) {
 #if DIGIPAT_FAST_STORES
   namespace detail = fast_store_detail;
-  const double sum = double{a} * double{b} + double{c};
+  const double product = double{a} * double{b};
+  const double sum = product + double{c};
   const auto bits = std::bit_cast<std::uint64_t>(sum);
   if ((bits & detail::kBelowSingleBits) == detail::kSingleHalfUnit ||
       detail::BelowNormalSingles(bits)) [[unlikely]] {
-    return detail::MultiplyAddFallback(a, b, c);
+    if (!detail::SumIsExact(product, c, sum)) return detail::MultiplyAddFallback(a, b, c);
   }
   return FiniteSingle(static_cast<Single>(sum));
 #else

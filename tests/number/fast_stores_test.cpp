@@ -107,8 +107,8 @@ MultiplyAddCase NearMidpoint(const char* name, Near near, Single c, Path path, b
 
 TEST(FastStores, MultiplyAddMatchesTheExtendedPathBitForBit) {
   const MultiplyAddCase cases[] = {
-      NearMidpoint("exactly on a midpoint, ties down", kOn, 1, Path::kFallback, false),
-      NearMidpoint("exactly on a midpoint, ties up", kOn, kOneUp, Path::kFallback, false),
+      NearMidpoint("exactly on a midpoint, ties down", kOn, 1, Path::kFast, false),
+      NearMidpoint("exactly on a midpoint, ties up", kOn, kOneUp, Path::kFast, false),
       NearMidpoint("2^-70 above: extended ties too", kTwoUnitsAbove, 1, Path::kFallback, false),
       NearMidpoint("2^-71 below: extended ties too", kOneUnitBelow, kOneUp, Path::kFallback, false),
       NearMidpoint("an extended unit above", kExtendedUnitAbove, 1, Path::kFallback, true),
@@ -122,7 +122,7 @@ TEST(FastStores, MultiplyAddMatchesTheExtendedPathBitForBit) {
       NearMidpoint("a double unit above", kDoubleUnitAbove, 1, Path::kFast, false),
       NearMidpoint("a double unit below", kDoubleUnitBelow, kOneUp, Path::kFast, false),
       // The largest Single plus 2^127 (2^-24 + r 2^-71): near the Overflow threshold.
-      NearMidpoint("on the Overflow threshold", kOn, kMax, Path::kFallback, false, 127),
+      NearMidpoint("on the Overflow threshold", kOn, kMax, Path::kFast, false, 127),
       NearMidpoint("an extended unit below the threshold", kExtendedUnitBelow, kMax,
                    Path::kFallback, true, 127),
       NearMidpoint("half a double unit below the threshold", kHalfDoubleUnitBelow, kMax,
@@ -136,25 +136,26 @@ TEST(FastStores, MultiplyAddMatchesTheExtendedPathBitForBit) {
       {"infinity times zero", kInf, 0, 1, Path::kFast, false},
       {"a NaN operand", 1, 1, kNaN, Path::kFast, false},
       // Cancellation: the sum is exact in double; only the Single rounding is left.
-      {"cancellation onto a midpoint", kOneUp, kOneUp, -1, Path::kFallback, false},
+      {"cancellation onto a midpoint", kOneUp, kOneUp, -1, Path::kFast, false},
       {"cancellation to an exact Single", kOneUp, 1.0F + 0x1p-22F, -1, Path::kFast, false},
       {"cancellation to +0", 1, 1, -1, Path::kFast, false},
       {"-0 plus -0", -0.0F, 1, -0.0F, Path::kFast, false},
       {"+0 plus -0", 0.0F, -1, 0.0F, Path::kFast, false},
-      // Results below the normal Singles all take the fallback.
-      {"2^-150: the midpoint above 0", 0x1p-75F, 0x1p-75F, 0, Path::kFallback, false},
-      {"just above 2^-150", Scaled(8388609, -98), 0x1p-75F, 0, Path::kFallback, false},
-      {"3 2^-150: a subnormal midpoint", 0x1.8p-74F, 0x1p-75F, 0, Path::kFallback, false},
+      // Below the normal Singles only an inexact double sum takes the fallback.
+      {"2^-150: the midpoint above 0", 0x1p-75F, 0x1p-75F, 0, Path::kFast, false},
+      {"just above 2^-150", Scaled(8388609, -98), 0x1p-75F, 0, Path::kFast, false},
+      {"3 2^-150: a subnormal midpoint", 0x1.8p-74F, 0x1p-75F, 0, Path::kFast, false},
       // 2^-128 + 2^-150 + 260 2^-197: an extended unit above a subnormal midpoint
       // whose double is the midpoint itself.
       NearMidpoint("an extended unit above a subnormal midpoint", kExtendedUnitAbove, 0x1p-128F,
                    Path::kFallback, true, -126),
-      {"cancellation to the smallest subnormal", kOneUp, 0x1p-126F, -0x1p-126F, Path::kFallback,
-       false},
-      {"the midpoint below the smallest normal", 0x1p-126F, 1.0F - 0x1p-24F, 0, Path::kFallback,
-       false},
+      {"cancellation to the smallest subnormal", kOneUp, 0x1p-126F, -0x1p-126F, Path::kFast, false},
+      {"the midpoint below the smallest normal", 0x1p-126F, 1.0F - 0x1p-24F, 0, Path::kFast, false},
+      // (2^-75 + 2^-98)^2 + 2^-127: 2^-196 is lost in double.
+      {"an inexact sum below the smallest normal", Scaled(8388609, -98), Scaled(8388609, -98),
+       0x1p-127F, Path::kFallback, false},
       {"the smallest normal", 0x1p-126F, 1, 0, Path::kFast, false},
-      {"underflow to -0", -0x1p-100F, 0x1p-100F, 0, Path::kFallback, false},
+      {"underflow to -0", -0x1p-100F, 0x1p-100F, 0, Path::kFast, false},
   };
   for (const MultiplyAddCase& row : cases) {
     for (const Single sign : {1.0F, -1.0F}) {
@@ -202,14 +203,26 @@ TEST(FastStores, LogisticMatchesTheExtendedPathBitForBit) {
     Single sum;
     Path path;
   } cases[] = {
-      // Extended results exactly on a Single midpoint, found by the exhaustive
-      // check: 0.5 - sum / 4, with the cubic term below the extended unit.
+      // The eleven extended results exactly on a Single midpoint that the
+      // exhaustive check found (0.5 - sum / 4, the cubic term below the
+      // extended unit), and the six that lie one extended unit beside one.
+      {0x1p-23F, Path::kFallback},
+      {-0x1p-24F, Path::kFallback},
+      {-0x1.8p-23F, Path::kFallback},
       {0x1.8p-22F, Path::kFallback},
       {-0x1.4p-22F, Path::kFallback},
+      {-0x1.cp-22F, Path::kFallback},
+      {0x1.4p-21F, Path::kFallback},
       {0x1.cp-21F, Path::kFallback},
-      {-0x1p-24F, Path::kFallback},
+      {-0x1.2p-21F, Path::kFallback},
+      {-0x1.1p-20F, Path::kFallback},
       {0x1.2p-20F, Path::kFallback},
-      // The others nearest a midpoint.
+      {-0x1.6p-21F, Path::kFallback},
+      {-0x1.ap-21F, Path::kFallback},
+      {-0x1.3p-20F, Path::kFallback},
+      {-0x1.5p-20F, Path::kFallback},
+      {0x1.6p-20F, Path::kFallback},
+      {0x1.ap-20F, Path::kFallback},
       // The edges of the fast path and of the results.
       {0, Path::kFast},
       {-0.0F, Path::kFast},
