@@ -17,6 +17,9 @@ namespace {
 // to float when stored. No checks, no hooks, no fast paths.
 using X = HardExtended;
 
+// The kernel stands for plain C: C arrays, one nest of loops.
+// NOLINTBEGIN(modernize-avoid-c-arrays,readability-function-cognitive-complexity)
+
 float patterns[11][22], targets[11][11];
 float input_weights[22][22], output_weights[22][11];
 float hidden_sum[22], hidden_out[22], output_sum[11], output_out[11];
@@ -64,6 +67,8 @@ void Kernel() {
     }
   }
 }
+
+// NOLINTEND(modernize-avoid-c-arrays,readability-function-cognitive-complexity)
 
 void Load(const TrainerState& start) {
   for (int c = 1; c <= 10; ++c) {

@@ -26,12 +26,12 @@ FastStoreFallbacks FastStoreFallbackCounts() {
 
 namespace fast_store_detail {
 
-[[gnu::noinline, gnu::cold]] Single MultiplyAddFallback(Single a, Single b, Single c) {
+Single MultiplyAddFallback(Single a, Single b, Single c) {
   multiply_add_fallbacks.fetch_add(1, std::memory_order_relaxed);
   return StoreMultiplyAddExtended(a, b, c);
 }
 
-[[gnu::noinline, gnu::cold]] Single LogisticFallback(Single sum) {
+Single LogisticFallback(Single sum) {
   logistic_fallbacks.fetch_add(1, std::memory_order_relaxed);
   return StoreLogisticExtended(sum);
 }

@@ -28,8 +28,10 @@ static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binar
 
 #if defined(__GNUC__)
 #define DIGIPAT_FAST_STORE_INLINE [[gnu::always_inline]]
+#define DIGIPAT_FAST_STORE_COLD [[gnu::noinline, gnu::cold]]
 #else
 #define DIGIPAT_FAST_STORE_INLINE
+#define DIGIPAT_FAST_STORE_COLD
 #endif
 
 namespace digipat {
@@ -54,8 +56,8 @@ namespace fast_store_detail {
 
 // The general paths once more, out of line and counted: the fast paths' rare
 // exits.
-Single MultiplyAddFallback(Single a, Single b, Single c);
-Single LogisticFallback(Single sum);
+DIGIPAT_FAST_STORE_COLD Single MultiplyAddFallback(Single a, Single b, Single c);
+DIGIPAT_FAST_STORE_COLD Single LogisticFallback(Single sum);
 
 // A double's 53-bit significand holds 29 bits below the last bit of a normal
 // Single; a Single midpoint has exactly the top one of them set.
@@ -126,7 +128,7 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreMultiplyAdd(Single a, Single b, Sin
 //
 // Why the double path is exact: for |sum| < 2^7 the double result y is within
 // 4.01 of its own last-bit units u of the true logistic L, with exp within
-// 1 ulp as the C library documents it, plus the two roundings of + 1 and of /.
+// 1 ulp as the GNU C library documents it, plus the two roundings of + 1 and of /.
 // The extended result is within u / 256 of L, even for an exp 2 extended ulps
 // off. So y and the extended result lie within 5 u of each other, and when no
 // Single midpoint is within 32 u of y, both round to the same Single. The
@@ -161,3 +163,4 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
 }  // namespace digipat
 
 #undef DIGIPAT_FAST_STORE_INLINE
+#undef DIGIPAT_FAST_STORE_COLD
