@@ -32,6 +32,7 @@ constexpr std::uint32_t kMagnitudeEnd = (127U + 7U) << 23;  // the bits of 2^7
 constexpr std::uint32_t kChunk = 1U << 20;
 constexpr std::size_t kNearestKept = 8;
 constexpr std::size_t kOnMidpointKept = 16;
+constexpr std::size_t kUnguardedKept = 100;
 constexpr int kDifferencesShown = 10;
 
 #if !DIGIPAT_SOFT_EXTENDED
@@ -61,7 +62,8 @@ struct Tally {
   std::uint64_t arguments = 0;
   std::uint64_t open = 0;  // results neither 0 nor 1
   std::uint64_t differences = 0;
-  std::uint64_t unguarded = 0;    // wrong without the fallback
+  std::uint64_t unguarded = 0;  // wrong without the fallback
+  std::vector<Single> unguarded_first;
   std::uint64_t on_midpoint = 0;  // extended results exactly on a midpoint
   std::vector<Near> on_midpoint_first;
   std::vector<Near> nearest;  // of the others
@@ -94,7 +96,9 @@ void Check(Single sum, Tally& tally) {
   const Single other = StoreLogisticSoft(sum);
 #endif
   ++tally.arguments;
-  if (static_cast<Single>(1.0 / (std::exp(-double{sum}) + 1.0)) != general) ++tally.unguarded;
+  if (static_cast<Single>(1.0 / (std::exp(-double{sum}) + 1.0)) != general) {
+    if (++tally.unguarded <= kUnguardedKept) tally.unguarded_first.push_back(sum);
+  }
   if (general != 0.0F && general != 1.0F) ++tally.open;
   const auto bits = std::bit_cast<std::uint32_t>(general);
   if (std::bit_cast<std::uint32_t>(fast) != bits || std::bit_cast<std::uint32_t>(other) != bits) {
@@ -141,6 +145,8 @@ int Run(unsigned threads) {
     total.differences += tally.differences;
     total.on_midpoint += tally.on_midpoint;
     total.unguarded += tally.unguarded;
+    total.unguarded_first.insert(total.unguarded_first.end(), tally.unguarded_first.begin(),
+                                 tally.unguarded_first.end());
     total.on_midpoint_first.insert(total.on_midpoint_first.end(), tally.on_midpoint_first.begin(),
                                    tally.on_midpoint_first.end());
     for (const Near& near : tally.nearest) total.Keep(near);
@@ -153,6 +159,12 @@ int Run(unsigned threads) {
       static_cast<unsigned long long>(total.open),
       static_cast<unsigned long long>(FastStoreFallbackCounts().logistic),
       static_cast<unsigned long long>(total.differences));
+  std::printf("%llu that rounding the double result directly would get wrong\n",
+              static_cast<unsigned long long>(total.unguarded));
+  std::sort(total.unguarded_first.begin(), total.unguarded_first.end());
+  for (const Single sum : total.unguarded_first) {
+    std::printf("  %a (%.9g)\n", static_cast<double>(sum), static_cast<double>(sum));
+  }
   std::printf("%llu extended results exactly on a Single midpoint, among them:\n",
               static_cast<unsigned long long>(total.on_midpoint));
   for (std::size_t n = 0; n < total.on_midpoint_first.size() && n < kOnMidpointKept; ++n) {

@@ -8,9 +8,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "error_of.hpp"
 #include "number/soft_extended.hpp"
@@ -197,12 +199,32 @@ Stored SoftLogistic(Single sum) {
   });
 }
 
+// The 62 Singles whose logistic, computed in double and rounded directly, is
+// not the extended path's Single, as the exhaustive check found them with
+// this machine's C library: each lies so near a midpoint that the fast path
+// must fall back.
+constexpr Single kDoubleRoundingWrong[] = {
+    -0x1.250c02p-10F, -0x1.07p-16F, -0x1.03p-16F, -0x1.fep-17F, -0x1.f6p-17F, -0x1.aep-17F,
+    -0x1.fcp-18F,     -0x1.ecp-18F, -0x1.dcp-18F, -0x1.ccp-18F, -0x1.bcp-18F, -0x1.acp-18F,
+    -0x1.9cp-18F,     -0x1.8cp-18F, -0x1.7cp-18F, -0x1.6cp-18F, -0x1.5cp-18F, -0x1.4cp-18F,
+    -0x1.3cp-18F,     -0x1.2cp-18F, -0x1.1cp-18F, -0x1.0cp-18F, -0x1.f8p-19F, -0x1.d8p-19F,
+    -0x1.b8p-19F,     -0x1.98p-19F, -0x1.78p-19F, -0x1.58p-19F, -0x1.38p-19F, -0x1.18p-19F,
+    -0x1.fp-20F,      -0x1.bp-20F,  -0x1.7p-20F,  -0x1.3p-20F,  -0x1.ep-21F,  -0x1.6p-21F,
+    0x1.6p-20F,       0x1.ep-20F,   0x1.3p-19F,   0x1.7p-19F,   0x1.bp-19F,   0x1.fp-19F,
+    0x1.18p-18F,      0x1.38p-18F,  0x1.58p-18F,  0x1.78p-18F,  0x1.98p-18F,  0x1.b8p-18F,
+    0x1.d8p-18F,      0x1.f8p-18F,  0x1.0cp-17F,  0x1.1cp-17F,  0x1.2cp-17F,  0x1.3cp-17F,
+    0x1.5cp-17F,      0x1.6cp-17F,  0x1.7cp-17F,  0x1.8cp-17F,  0x1.9cp-17F,  0x1.acp-17F,
+    0x1.bcp-17F,      0x1.ccp-17F,
+};
+
+struct LogisticCase {
+  Single sum;
+  Path path;
+};
+
 TEST(FastStores, LogisticMatchesTheExtendedPathBitForBit) {
   const Single below_limit = std::nextafter(128.0F, 0.0F);
-  const struct {
-    Single sum;
-    Path path;
-  } cases[] = {
+  const LogisticCase cases[] = {
       // The eleven extended results exactly on a Single midpoint that the
       // exhaustive check found (0.5 - sum / 4, the cubic term below the
       // extended unit), and the six that lie one extended unit beside one.
@@ -237,7 +259,9 @@ TEST(FastStores, LogisticMatchesTheExtendedPathBitForBit) {
       {-15000, Path::kFallback},  // exp is infinite: 0
       {kInf, Path::kFallback},
   };
-  for (const auto& row : cases) {
+  std::vector<LogisticCase> rows(std::begin(cases), std::end(cases));
+  for (const Single sum : kDoubleRoundingWrong) rows.push_back({sum, Path::kFallback});
+  for (const auto& row : rows) {
     const Stored fast = StoreOf([&] { return StoreLogistic(row.sum); });
     const Stored extended = StoreOf([&] { return StoreLogisticExtended(row.sum); });
     EXPECT_EQ(fast, extended) << row.sum << ": " << Describe(fast) << " against "
