@@ -22,6 +22,7 @@ constexpr std::string_view kExtendedName = "HardExtended";
 #endif
 
 constexpr std::string_view kBareLoopNest = "BM_BareLoopNest";
+constexpr std::string_view kBareKernel = "BM_BareLongDoubleKernel";
 constexpr std::string_view kManualTime = "manual_time";
 
 // Defaults that make the ratios meaningful; the command line may override them.
@@ -75,7 +76,8 @@ class RatioReporter final : public benchmark::ConsoleReporter {
     const std::string& name = run.run_name.function_name;
     const bool compared =
         name.rfind(kBareLoopNest, 0) == 0 || name.rfind("BM_TrainNetwork", 0) == 0 ||
-        name.rfind("BM_WholeRun", 0) == 0 || name.find("Program") != std::string::npos;
+        name.rfind("BM_WholeRun", 0) == 0 || name.find("Program") != std::string::npos ||
+        name == kBareKernel || name.find("TrainCore") != std::string::npos;
     if (!compared) return;
     const bool manual = run.run_name.time_type == kManualTime;
     const double adjusted = manual ? run.GetAdjustedRealTime() : run.GetAdjustedCPUTime();
@@ -116,10 +118,29 @@ class RatioReporter final : public benchmark::ConsoleReporter {
       out << "  " << median.label << " / "
           << (against == yardstick->first ? "bare loop nest" : Label(against)) << " = "
           << Format("%.2f", median.seconds / base);
+      PrintSecondRatios(out, name, median);
       for (const auto& [counter, value] : median.counters) {
         out << "  (" << counter << " " << Format("%.0f", value) << ")";
       }
       out << "\n";
+    }
+  }
+
+  // Against the bare long double kernel, the second yardstick, and for a
+  // benchmark of the software type against its hardware counterpart.
+  void PrintSecondRatios(std::ostream& out, const std::string& name, const Median& median) const {
+    const auto kernel = medians_.find(std::string(kBareKernel));
+    if (kernel != medians_.end() && name != kernel->first && name.rfind(kBareLoopNest, 0) != 0) {
+      out << ", / bare long double kernel = "
+          << Format("%.2f", median.seconds / kernel->second.seconds);
+    }
+    const std::size_t soft = name.find("Soft");
+    if (soft != std::string::npos && name.rfind(kBareLoopNest, 0) != 0) {
+      const auto hardware = medians_.find(std::string(name).erase(soft, 4));
+      if (hardware != medians_.end()) {
+        out << ", / " << hardware->second.label << " = "
+            << Format("%.2f", median.seconds / hardware->second.seconds);
+      }
     }
   }
 

@@ -97,6 +97,23 @@ BENCHMARK(BM_ProgramRedirected)->Unit(benchmark::kMillisecond)->UseManualTime()-
 BENCHMARK(BM_ProgramOnTerminal)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
 #endif
 
+#if defined(DIGIPAT_TRAIN_CORE) && defined(DIGIPAT_PROGRAM)
+// The learning core alone as a process (seed 0, no display), with the
+// build's type and, in a hardware build, with the software type.
+void BM_TrainCoreProcess(benchmark::State& bench) {
+  for (auto _ : bench) ReportProcessRun(bench, bench::RunRedirected(DIGIPAT_TRAIN_CORE, ""));
+}
+BENCHMARK(BM_TrainCoreProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+#endif
+#if defined(DIGIPAT_SOFT_TRAIN_CORE) && defined(DIGIPAT_PROGRAM)
+void BM_SoftTrainCoreProcess(benchmark::State& bench) {
+  for (auto _ : bench) {
+    ReportProcessRun(bench, bench::RunRedirected(DIGIPAT_SOFT_TRAIN_CORE, ""));
+  }
+}
+BENCHMARK(BM_SoftTrainCoreProcess)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+#endif
+
 #if defined(DIGIPAT_SOFT_PROGRAM)
 // The same with the software extended type, beside the hardware program.
 void BM_SoftProgramRedirected(benchmark::State& bench) {

@@ -1,10 +1,15 @@
+// Benchmarks of the learning core and of the bare loop nest, its yardstick.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "bare_training.hpp"
+#include "number/fast_stores.hpp"
 #include "number/hard_extended.hpp"
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
+#include "seed_zero_start.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
 #include "waiters.hpp"
@@ -17,28 +22,10 @@
 namespace digipat {
 namespace {
 
-// The state of seed 0 just before training: weights filled, glyphs loaded.
-const TrainerState& SeedZeroStart() {
-  static const TrainerState kStart = [] {
-    KeyEvents events;
-    testing::NoWait waiter;
-    LineHook hook(events, waiter);
-    TrainerState state;
-    RandomGenerator generator;
-    generator.ReseedFromInteger(0);
-    Trainer trainer(state, generator, hook);
-    trainer.FillWeights();
-    DataReader reader(TrainingData());
-    trainer.LoadTrainingSet(reader);
-    return state;
-  }();
-  return kStart;
-}
-
 // The yardstick: the same 1000 passes as plain loops over float arrays.
 template <typename Number>
 void BM_BareLoopNest(benchmark::State& bench) {
-  const TrainerState& start = SeedZeroStart();
+  const TrainerState& start = bench::SeedZeroStart();
   for (auto _ : bench) {
     testing::BareTraining<Number> bare(start);
     bare.Train();
@@ -52,19 +39,27 @@ BENCHMARK_TEMPLATE(BM_BareLoopNest, HardExtended)->Unit(benchmark::kMillisecond)
 BENCHMARK_TEMPLATE(BM_BareLoopNest, SoftExtended)->Unit(benchmark::kMillisecond);
 #endif
 
-// The learning core: the 1000 passes with every line hook and check, no display.
+// The learning core: the 1000 passes with every line hook and check, no
+// display; with the fast stores' fallbacks per run.
 void BM_TrainNetwork(benchmark::State& bench) {
   KeyEvents events;
   testing::NoWait waiter;
   LineHook hook(events, waiter);
   RandomGenerator generator;
   NoDisplay display;
+  const FastStoreFallbacks before = FastStoreFallbackCounts();
   for (auto _ : bench) {
-    TrainerState state = SeedZeroStart();
+    TrainerState state = bench::SeedZeroStart();
     Trainer trainer(state, generator, hook);
     trainer.TrainNetwork(display);
     benchmark::DoNotOptimize(state.OutputWeights.Get(1, 1));
   }
+  const FastStoreFallbacks after = FastStoreFallbackCounts();
+  auto per_run = [](std::uint64_t count) {
+    return benchmark::Counter(static_cast<double>(count), benchmark::Counter::kAvgIterations);
+  };
+  bench.counters["multiply_add_fallbacks"] = per_run(after.multiply_add - before.multiply_add);
+  bench.counters["logistic_fallbacks"] = per_run(after.logistic - before.logistic);
 }
 BENCHMARK(BM_TrainNetwork)->Unit(benchmark::kMillisecond);
 

@@ -18,20 +18,22 @@ using Single = float;
 
 static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 
-// Rounds an extended result to the nearest Single (ties to even). A value too
-// large for a Single, an infinity or a NaN raises "Overflow"; a value too
-// small for a normal Single becomes a subnormal or 0 without error.
-inline Single StoreSingle(Extended value) {
-  // A finite value beyond the range rounds to an infinity; an infinity or a
-  // NaN stays one. Either has every exponent bit set, which an integer test
-  // of the rounded bits finds more cheaply than a floating-point comparison.
+// A Single that a store has rounded: raises "Overflow" when it is an infinity
+// or a NaN. A finite value beyond the range rounds to an infinity; an infinity
+// or a NaN stays one. Either has every exponent bit set, which an integer test
+// of the rounded bits finds more cheaply than a floating-point comparison.
+inline Single FiniteSingle(Single stored) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;
-  const auto stored = static_cast<Single>(value);
   if ((std::bit_cast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
   return stored;
 }
+
+// Rounds an extended result to the nearest Single (ties to even). A value too
+// large for a Single, an infinity or a NaN raises "Overflow"; a value too
+// small for a normal Single becomes a subnormal or 0 without error.
+inline Single StoreSingle(Extended value) { return FiniteSingle(static_cast<Single>(value)); }
 
 // Converts a Single to a signed 16-bit integer, rounding to nearest with ties
 // to even; raises "Overflow" outside -32768..32767.

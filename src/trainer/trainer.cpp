@@ -3,6 +3,7 @@
 
 #include <utility>
 
+#include "number/fast_stores.hpp"
 #include "runtime/run_error.hpp"
 
 namespace digipat {
@@ -12,13 +13,6 @@ using Glyph = CounterValue<kGlyphCount>;
 
 // The starting weight r * 2.5 - 1.25 of a fresh draw r.
 Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
-
-// 1 / (exp(sum * -1) + 1): the logistic output of a net input.
-Extended Logistic(Single sum) {
-  const Extended x = Extended{sum} * -1;
-  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpExtended(x);
-  return Extended{1} / (e + 1);
-}
 
 // (1 - out) * out * factor, the first product formed first.
 Extended ErrorTerm(Single out, Extended factor) {
@@ -56,14 +50,10 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
     Single sum = s.HiddenSum(j) = StoreSingle(0);
     CountingLoop<kInputCount>(line, s.M, 1150, 1300, [&](auto m) {
       line(1200);
-      const Extended pixel = s.Patterns(c, m);
-      const Extended weight = s.InputWeights(m, j);
-      const Extended value = pixel * weight + sum;
-      s.HiddenSum(j) = sum = StoreSingle(value);
+      s.HiddenSum(j) = sum = StoreMultiplyAdd(s.Patterns(c, m), s.InputWeights(m, j), sum);
     });
     line(1350);
-    const Extended value = Logistic(s.HiddenSum(j));
-    s.HiddenOut(j) = StoreSingle(value);
+    s.HiddenOut(j) = StoreLogistic(s.HiddenSum(j));
   });
   line(1450);
   s.HiddenOut(Single{21}) = StoreSingle(1);
@@ -76,14 +66,10 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
     Single sum = s.OutputSum(j) = StoreSingle(0);  // read back as in the hidden layer
     CountingLoop<kHiddenCount>(line, s.M, 1550, 1700, [&](auto m) {
       line(1600);
-      const Extended out = s.HiddenOut(m);
-      const Extended weight = s.OutputWeights(m, j);
-      const Extended value = out * weight + sum;
-      s.OutputSum(j) = sum = StoreSingle(value);
+      s.OutputSum(j) = sum = StoreMultiplyAdd(s.HiddenOut(m), s.OutputWeights(m, j), sum);
     });
     line(1750);
-    const Extended value = Logistic(s.OutputSum(j));
-    s.OutputOut(j) = StoreSingle(value);
+    s.OutputOut(j) = StoreLogistic(s.OutputSum(j));
     line(1775);
     const Single out = s.OutputOut(j);
     const Extended target = s.Targets(c, j);
@@ -102,14 +88,10 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
     Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
     CountingLoop<kOutputCount>(line, s.J, 2600, 2850, [&](auto j) {
       line(2700);
-      const Extended delta = s.OutputDelta(j);
-      const Extended weight = s.OutputWeights(i, j);
-      s.BackSum = back_sum = StoreSingle(delta * weight + back_sum);
+      s.BackSum = back_sum = StoreMultiplyAdd(s.OutputDelta(j), s.OutputWeights(i, j), back_sum);
       line(2800);
-      const Extended term = s.OutputDelta(j);
-      const Extended out = s.HiddenOut(i);
-      const Extended old_weight = s.OutputWeights(i, j);
-      s.OutputWeights(i, j) = StoreSingle(term * out + old_weight);
+      s.OutputWeights(i, j) =
+          StoreMultiplyAdd(s.OutputDelta(j), s.HiddenOut(i), s.OutputWeights(i, j));
     });
     line(2900);
     const Extended value = ErrorTerm(s.HiddenOut(i), s.BackSum);
@@ -121,10 +103,8 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
   CountingLoop<kHiddenCount>(line, s.J, 3100, 3500, [&](auto j) {
     CountingLoop<kInputCount>(line, s.I, 3200, 3400, [&](auto i) {
       line(3300);
-      const Extended delta = s.HiddenDelta(j);
-      const Extended pixel = s.Patterns(c, i);
-      const Extended weight = s.InputWeights(i, j);
-      s.InputWeights(i, j) = StoreSingle(delta * pixel + weight);
+      s.InputWeights(i, j) =
+          StoreMultiplyAdd(s.HiddenDelta(j), s.Patterns(c, i), s.InputWeights(i, j));
     });
   });
 }

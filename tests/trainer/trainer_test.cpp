@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "line_sequence.hpp"
+#include "number/fast_stores.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer_fixture.hpp"
 
@@ -163,6 +164,23 @@ TEST(Trainer, AFailingStoreKeepsTheOldValue) {
   NoDisplay display;
   EXPECT_THROW(f.trainer.TrainNetwork(display), RunError);
   EXPECT_EQ(f.state.HiddenSum.Get(1), std::numeric_limits<Single>::max());
+}
+
+// The fast stores are the common path: of the 15.1 million multiply-adds and
+// 0.31 million logistics of a run, seed 0 hands a few at most to the extended
+// formulas (none and one on x86-64). A fallback condition drawn too wide shows
+// here long before it shows in a benchmark.
+TEST(Trainer, AWholeTrainingTakesTheFastStores) {
+  if (!DIGIPAT_FAST_STORES) GTEST_SKIP() << "no fast stores on this processor";
+  constexpr std::uint64_t kFew = 100;
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  const FastStoreFallbacks before = FastStoreFallbackCounts();
+  NoDisplay display;
+  f.trainer.TrainNetwork(display);
+  const FastStoreFallbacks after = FastStoreFallbackCounts();
+  EXPECT_LE(after.multiply_add - before.multiply_add, kFew);
+  EXPECT_LE(after.logistic - before.logistic, kFew);
 }
 
 }  // namespace

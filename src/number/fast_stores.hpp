@@ -1,0 +1,166 @@
+// The stores of a multiply-add and of the logistic, with exact fast paths in double.
+#pragma once
+
+// The trainer stores two shapes of formula nearly all the time: a * b + c of
+// three Singles, and the logistic 1 / (exp(sum * -1) + 1) of a Single. Each has
+// a general path, the formula in Extended rounded once by StoreSingle, and a
+// fast path in IEEE double that gives the same Single, the same errors
+// included, and falls back to the general path where it could not prove that.
+// The fast paths are compiled in only where double arithmetic is IEEE binary64
+// evaluated in double itself (FLT_EVAL_METHOD 0: x86-64, aarch64, WebAssembly);
+// elsewhere the general paths stand alone.
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "number/numeric_rules.hpp"
+
+#if FLT_EVAL_METHOD == 0 && FLT_RADIX == 2 && DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && \
+    DBL_MIN_EXP == -1021 && !defined(DIGIPAT_NO_FAST_STORES)
+#define DIGIPAT_FAST_STORES 1
+static_assert(std::numeric_limits<double>::is_iec559, "double must be IEEE binary64");
+#else
+#define DIGIPAT_FAST_STORES 0
+#endif
+
+#if defined(__GNUC__)
+#define DIGIPAT_FAST_STORE_INLINE [[gnu::always_inline]]
+#define DIGIPAT_FAST_STORE_COLD [[gnu::noinline, gnu::cold]]
+#else
+#define DIGIPAT_FAST_STORE_INLINE
+#define DIGIPAT_FAST_STORE_COLD
+#endif
+
+namespace digipat {
+
+// The general paths.
+inline Single StoreMultiplyAddExtended(Single a, Single b, Single c) {
+  return StoreSingle(Extended{a} * Extended{b} + Extended{c});
+}
+// 1 / (exp(sum * -1) + 1) in Extended, with the limits of ExpExtended.
+Extended LogisticExtended(Single sum);
+inline Single StoreLogisticExtended(Single sum) { return StoreSingle(LogisticExtended(sum)); }
+
+// How often each fast path has handed its case to the general path since the
+// program started; for the benchmarks and tests, never read by the program.
+struct FastStoreFallbacks {
+  std::uint64_t multiply_add = 0;
+  std::uint64_t logistic = 0;
+};
+FastStoreFallbacks FastStoreFallbackCounts();
+
+namespace fast_store_detail {
+
+// The general paths once more, out of line and counted: the fast paths' rare
+// exits.
+DIGIPAT_FAST_STORE_COLD Single MultiplyAddFallback(Single a, Single b, Single c);
+DIGIPAT_FAST_STORE_COLD Single LogisticFallback(Single sum);
+
+// A double's 53-bit significand holds 29 bits below the last bit of a normal
+// Single; a Single midpoint has exactly the top one of them set.
+constexpr std::uint64_t kBelowSingleBits = (std::uint64_t{1} << 29) - 1;
+constexpr std::uint64_t kSingleHalfUnit = std::uint64_t{1} << 28;
+constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
+constexpr std::uint64_t kSmallestNormalSingle = std::bit_cast<std::uint64_t>(0x1p-126);
+// The logistic's guard band around a midpoint, in units of the double result's
+// last bit (32 units are 2^-48 to 2^-47 of the result).
+constexpr std::uint64_t kLogisticBand = 32;
+// Below 2^7 in magnitude, exp of the Single or of its negation is a normal
+// double, and the logistic is either exactly 0 or 1 beyond it.
+constexpr std::uint32_t kLogisticLimitBits = (127U + 7U) << 23;
+
+// Whether x + y gave the exact sum: the rounding error of the sum, found
+// without error in double (Knuth's two-sum), is zero.
+constexpr bool SumIsExact(double x, double y, double sum) {
+  const double y_part = sum - x;
+  const double x_part = sum - y_part;
+  return (x - x_part) + (y - y_part) == 0;
+}
+
+// Whether a nonzero double lies below the normal Singles in magnitude.
+constexpr bool BelowNormalSingles(std::uint64_t bits) {
+  return (bits & ~kSignBit) - 1 < kSmallestNormalSingle - 1;
+}
+
+}  // namespace fast_store_detail
+
+// StoreSingle(a * b + c) in Extended: the same Single, or "Overflow".
+//
+// Why the double path is exact: a * b has at most 48 significant bits and an
+// exponent within -298..256, so it is exact in double and in Extended. Both
+// then round the exact sum s once to nearest: D in double, E in Extended. Take
+// the Singles together with 2^128 (beyond which a store overflows); every
+// midpoint m between two neighbours of them is a double and an extended value,
+// and rounding to Single changes only at such midpoints. D is the double
+// nearest s, so no m lies strictly between s and D, and s = m gives D = m:
+// unless D is itself a midpoint, s and D round to the same Single. The same
+// holds for E, and E = m implies D = m, since the doubles around m are spread
+// wider than the extended values. So D rounds as E does unless D is a
+// midpoint. When D has a normal Single's midpoint pattern, 1 followed by 28
+// zeros below the Single's last bit (the midpoint below 2^128 included), or
+// lies between 0 and 2^-126 exclusive, where the Single grid is fixed and the
+// pattern differs, an exact D (sums of two Singles often are) is s and E
+// alike and still rounds as E does; the fallback is taken when that D is
+// inexact. A zero D has the sign that IEEE gives E; a fused multiply-add would
+// give D too. A NaN or an infinity among the operands reaches the same
+// "Overflow" either way.
+DIGIPAT_FAST_STORE_INLINE inline Single StoreMultiplyAdd(Single a, Single b, Single c) {
+#if DIGIPAT_FAST_STORES
+  namespace detail = fast_store_detail;
+  const double product = double{a} * double{b};
+  const double sum = product + double{c};
+  const auto bits = std::bit_cast<std::uint64_t>(sum);
+  if ((bits & detail::kBelowSingleBits) == detail::kSingleHalfUnit ||
+      detail::BelowNormalSingles(bits)) [[unlikely]] {
+    if (!detail::SumIsExact(product, c, sum)) return detail::MultiplyAddFallback(a, b, c);
+  }
+  return FiniteSingle(static_cast<Single>(sum));
+#else
+  return StoreMultiplyAddExtended(a, b, c);
+#endif
+}
+
+// StoreSingle(1 / (exp(sum * -1) + 1)) in Extended: the same Single, or the
+// same error.
+//
+// Why the double path is exact: for |sum| < 2^7 the double result y is within
+// 4.01 of its own last-bit units u of the true logistic L, with exp within
+// 1 ulp as the GNU C library documents it, plus the two roundings of + 1 and of /.
+// The extended result is within u / 256 of L, even for an exp 2 extended ulps
+// off. So y and the extended result lie within 5 u of each other, and when no
+// Single midpoint is within 32 u of y, both round to the same Single. The
+// fallback is taken for |sum| >= 2^7 (a NaN included), where the limits of
+// ExpExtended apply, for y within 32 u of a normal Single's midpoint, and for
+// y below 2^-126, where the Single grid is fixed. The result lies in (0, 1]
+// and cannot overflow. Every Single below 2^7 is checked against both
+// extended implementations by tools/check_logistic.sh.
+DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
+#if DIGIPAT_FAST_STORES
+  namespace detail = fast_store_detail;
+  constexpr std::uint32_t kExponentBits = 0x7F800000;
+  if ((std::bit_cast<std::uint32_t>(sum) & kExponentBits) >= detail::kLogisticLimitBits)
+      [[unlikely]] {
+    return detail::LogisticFallback(sum);
+  }
+  const double logistic = 1.0 / (std::exp(-double{sum}) + 1.0);
+  const auto bits = std::bit_cast<std::uint64_t>(logistic);
+  // Unsigned, so that the distance on either side of the midpoint is one test.
+  const std::uint64_t from_midpoint =
+      (bits & detail::kBelowSingleBits) - detail::kSingleHalfUnit + detail::kLogisticBand;
+  if (from_midpoint <= 2 * detail::kLogisticBand || bits < detail::kSmallestNormalSingle)
+      [[unlikely]] {
+    return detail::LogisticFallback(sum);
+  }
+  return static_cast<Single>(logistic);
+#else
+  return StoreLogisticExtended(sum);
+#endif
+}
+
+}  // namespace digipat
+
+#undef DIGIPAT_FAST_STORE_INLINE
+#undef DIGIPAT_FAST_STORE_COLD
