@@ -105,6 +105,8 @@ void TerminalDisplay::DrawFrame() {
   dirty_ = false;
   clock_gettime(CLOCK_MONOTONIC_COARSE, &last_frame_);
   if (!renderer_ || !Present()) return;
+  FollowForeground();
+  if (!TerminalSetUp()) return;  // a background job draws nothing
   if (TakeRedrawRequest()) renderer_->SetTerminalSize(TerminalSize(screen_fd_));
   const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
   if (frame.empty()) return;
@@ -118,7 +120,7 @@ void TerminalDisplay::DrawFrame() {
 }
 
 void TerminalDisplay::WriteToTerminal(std::span<const std::uint8_t> bytes) {
-  if (!Present()) return;
+  if (!Present() || !TerminalSetUp()) return;
   if (WriteFully(screen_fd_, bytes) == WriteEnd::kFailed) {
     gone_.store(true);  // the keyboard reader sees the hang-up
   }

@@ -54,6 +54,9 @@ constexpr auto kEndingSignals = std::to_array<int>({
     SIGEMT,
 #endif
 });
+// Stop the process by default: handled so that the terminal is put back
+// first, and set up again when the job continues.
+constexpr auto kStopSignals = std::to_array<int>({SIGTSTP, SIGTTIN, SIGTTOU});
 // Faults, raised by the failing instruction: handled on an alternate stack.
 constexpr auto kFaultSignals =
     std::to_array<int>({SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP});
@@ -69,6 +72,10 @@ struct GuardState {
   bool guarded = false;
   termios saved{};
   termios raw{};
+  // The run uses the terminal in raw mode (from EnterRawMode to the last
+  // restore); it is set so only while the program's process group is in the
+  // terminal's foreground.
+  std::atomic<bool> raw_wanted{false};
   std::atomic<bool> raw_active{false};
   // Standard output's file status flags before the run; -1: left alone.
   std::atomic<int> stdout_flags{-1};
@@ -159,10 +166,45 @@ void OnInterrupt(int /*signal_number*/) {
   errno = saved_errno;
 }
 
+// The stop signals and SIGCONT: blocked while the terminal is put back for a
+// stop or set up again, so that neither cuts the other short.
+sigset_t StopAndContinueSignals() noexcept {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : kStopSignals) sigaddset(&signals, signal_number);
+  sigaddset(&signals, SIGCONT);
+  return signals;
+}
+
+void SetSignalMask(int how, int signal_number) noexcept {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(how, &only, nullptr);
+}
+
+// Another process group has the terminal; a terminal that is not the
+// controlling one, or that has gone, has no foreground to leave.
+bool InBackground(int fd) noexcept {
+  const pid_t group = tcgetpgrp(fd);
+  return group >= 0 && group != getpgrp();
+}
+
+// Raw mode again, with a full redraw, when the run uses the terminal and is
+// in its foreground. With the stop signals and SIGCONT blocked.
+void SetUpTerminal() noexcept {
+  if (!g_state.raw_wanted.load() || g_state.raw_active.load()) return;
+  if (InBackground(g_state.tty_fd)) return;
+  g_state.raw_active.store(true);
+  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  g_state.redraw.store(true);
+  Wake();
+}
+
 void OnRedraw(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGCONT) {
-    if (g_state.raw_active.load()) tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+    SetUpTerminal();
     if (g_state.stdout_nonblocking.load()) SetStdoutNonBlocking(true);
   }
   g_state.redraw.store(true);
@@ -176,39 +218,44 @@ void OnFatal(int signal_number) {
   raise(signal_number);  // delivered when the handler returns
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all);
+void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
 
-void OnStop(int /*signal_number*/) {
+bool ContinuePending() noexcept {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, SIGCONT) == 1;
+}
+
+// Runs with the stop signals and SIGCONT blocked. A stop signal generated
+// now stays pending, and a SIGCONT generated after it discards it (and the
+// other way round), so the stop is raised before the terminal is put back:
+// a continue that comes meanwhile cancels it instead of being lost. In an
+// orphaned process group the stop is discarded and the run goes on at once.
+void OnStop(int signal_number) {
   const int saved_errno = errno;
-  const bool was_raw = g_state.raw_active.load();
-  const bool was_nonblocking = g_state.stdout_nonblocking.load();
-  RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
-  InstallHandler(SIGTSTP, OnStop, SA_RESTART, false);
-  // Continued, or never stopped (an orphaned process group ignores the stop).
-  if (was_raw) {
-    g_state.raw_active.store(true);
-    tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  if (!ContinuePending()) {  // else continued already, before the stop took effect
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+    const bool was_nonblocking = g_state.stdout_nonblocking.load();
+    const bool was_wanted = g_state.raw_wanted.load();
+    RestoreTerminal();
+    g_state.raw_wanted.store(was_wanted);
+    SetSignalMask(SIG_UNBLOCK, signal_number);  // stops here until SIGCONT
+    // Blocked again before the handler is back, so that a burst runs the
+    // handler once after another instead of nesting it.
+    SetSignalMask(SIG_BLOCK, signal_number);
+    InstallHandler(signal_number, OnStop, SA_RESTART, StopAndContinueSignals());
+    if (was_nonblocking) SetStdoutNonBlocking(true);
   }
-  if (was_nonblocking) SetStdoutNonBlocking(true);
+  SetUpTerminal();
   g_state.redraw.store(true);
   Wake();
   errno = saved_errno;
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all) {
+void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
   struct sigaction action {};
   action.sa_handler = handler;
-  if (block_all) {
-    sigfillset(&action.sa_mask);  // the restore is not cut short by another signal
-  } else {
-    sigemptyset(&action.sa_mask);
-  }
+  action.sa_mask = mask;
   action.sa_flags = flags;
   sigaction(signal_number, &action, nullptr);
 }
@@ -220,11 +267,11 @@ bool IgnoredNow(int signal_number) {
 }
 
 // Installs `handler` unless the signal was ignored at start.
-void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, bool block_all) {
+void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
   g_state.ignored_at_start[static_cast<std::size_t>(signal_number)] = IgnoredNow(signal_number);
   if (g_state.ignored_at_start[static_cast<std::size_t>(signal_number)]) return;
-  InstallHandler(signal_number, handler, flags, block_all);
+  InstallHandler(signal_number, handler, flags, mask);
 }
 
 }  // namespace
@@ -250,9 +297,26 @@ bool GuardTerminal(int screen_fd, int tty_fd) {
 
 void EnterRawMode() {
   if (!g_state.guarded) return;
-  g_state.raw_active.store(true);
-  tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  g_state.raw_wanted.store(true);
+  FollowForeground();
 }
+
+void FollowForeground() noexcept {
+  if (g_state.raw_active.load() || !g_state.raw_wanted.load()) return;
+  const sigset_t stop_and_continue = StopAndContinueSignals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &stop_and_continue, &previous);
+  SetUpTerminal();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool TerminalSetUp() noexcept { return g_state.raw_active.load(); }
+
+bool AwaitingForeground() noexcept {
+  return g_state.raw_wanted.load() && !g_state.raw_active.load() && !InBackground(g_state.tty_fd);
+}
+
+bool InTerminalBackground() noexcept { return g_state.guarded && InBackground(g_state.tty_fd); }
 
 void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
 
@@ -265,8 +329,9 @@ void MakeStdoutNonBlocking() {
 
 void RestoreTerminal() noexcept {
   const int saved_errno = errno;
+  g_state.raw_wanted.store(false);
   SetStdoutNonBlocking(false);
-  if (g_state.guarded) {
+  if (g_state.guarded && g_state.raw_active.load()) {
     const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
     WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
     g_state.raw_active.store(false);
@@ -284,18 +349,25 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   alt_stack.ss_size = g_alt_stack.size();
   sigaltstack(&alt_stack, nullptr);
 
-  HandleUnlessIgnored(SIGINT, OnInterrupt, SA_RESTART, false);
-  HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, false);
-  HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, false);
-  HandleUnlessIgnored(SIGTSTP, OnStop, SA_RESTART, false);
+  sigset_t none;
+  sigemptyset(&none);
+  sigset_t all;
+  sigfillset(&all);  // the restore is not cut short by another signal
+  const sigset_t stop_and_continue = StopAndContinueSignals();
+  HandleUnlessIgnored(SIGINT, OnInterrupt, SA_RESTART, none);
+  HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, stop_and_continue);
+  HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, stop_and_continue);
+  for (const int signal_number : kStopSignals) {
+    HandleUnlessIgnored(signal_number, OnStop, SA_RESTART, stop_and_continue);
+  }
   for (const int signal_number : kEndingSignals) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
   }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
   }
   for (const int signal_number : kFaultSignals) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, all);
   }
   g_state.hang_up_handled = !g_state.ignored_at_start[SIGHUP];
   g_state.ignored_at_start[SIGPIPE] = IgnoredNow(SIGPIPE);

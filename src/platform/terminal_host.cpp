@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -36,6 +37,15 @@ bool SameTerminal(int a, int b) {
 // /dev/tty names the controlling terminal but is a device of its own, so a
 // descriptor is compared with it through its session.
 bool IsControllingTerminal(int fd) { return isatty(fd) != 0 && tcgetsid(fd) == getsid(0); }
+
+// A shell without job control starts an asynchronous command with SIGINT
+// ignored, in the foreground with the script that goes on reading the
+// terminal: a run with neither stream on the terminal leaves it to the script.
+bool InterruptIgnored() {
+  struct sigaction current {};
+  return sigaction(SIGINT, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
 
 // Glyphs and keys are UTF-8 on a terminal whose locale says so.
 bool Utf8Terminal(int screen_fd) {
@@ -71,6 +81,7 @@ ConsoleFiles FindConsole() {
   if (!TerminalTakesSequences()) return files;  // as with both streams redirected
   const bool stdin_tty = isatty(STDIN_FILENO) != 0;
   const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
+  if (!stdin_tty && !stdout_tty && InterruptIgnored()) return files;  // headless
   if (stdout_tty) {
     files.screen_fd = STDOUT_FILENO;
   } else {

@@ -18,8 +18,10 @@ namespace digipat {
 // Where the console is: the screen goes to standard output when it is a
 // terminal, else to /dev/tty when that opens; keys come from standard input
 // when it is that terminal, else from the tty. Without any terminal, or when
-// TERM is unset, empty or "dumb", the run is headless: standard input and
-// output are byte streams, a terminal among them left in its own line mode.
+// TERM is unset, empty or "dumb", or when neither stream is a terminal and
+// SIGINT is ignored (an asynchronous command of a script), the run is
+// headless: standard input and output are byte streams, a terminal among
+// them left in its own line mode.
 struct ConsoleFiles {
   int screen_fd = -1;      // -1: headless
   int keyboard_fd = -1;    // the terminal the keys are read from

@@ -297,10 +297,10 @@ std::vector<EndingCase> SignalCases() {
 std::vector<EndingCase> InterruptKeyCases() {
   return {
       {"BreakAndTheKeyWait", OnTerminal(), std::nullopt,
-       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), Exits(kInterruptedStatus)},
+       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), DiesOf(SIGINT)},
       {"BreakWithOutputRedirected", Changed(OnTerminal(), [](Launch& l) { l.out = Stream::kPipe; }),
        std::nullopt, AtPrompt(Keys("12\x03")),
-       With(Exits(kInterruptedStatus),
+       With(DiesOf(SIGINT),
             [](Expect& e) {
               e.stdout_holds = StdoutHolds::kQuestion;
               e.shown = "*Break*";
@@ -341,7 +341,7 @@ std::vector<EndingCase> BlockedOutputCases() {
       {"HeadlessInterruptWhileOutputBlocks",
        Changed(Headless(), [](Launch& l) { l.read_stdout = false; }), "0\r",
        Both(Wait(300ms), Send(SIGINT)),
-       With(Exits(kInterruptedStatus), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
+       With(DiesOf(SIGINT), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
       {"TerminalBreakKeyWhileOutputBlocks",
        Changed(OnTerminal(),
                [](Launch& l) {
@@ -349,7 +349,7 @@ std::vector<EndingCase> BlockedOutputCases() {
                  l.read_stdout = false;
                }),
        std::nullopt, AtPrompt(Both(Keys("0\r"), Both(Wait(300ms), Keys("\x03")))),
-       With(Exits(kInterruptedStatus), [](Expect& e) { e.shown = "*Break*"; })},
+       With(DiesOf(SIGINT), [](Expect& e) { e.shown = "*Break*"; })},
   };
 }
 
