@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -382,11 +383,70 @@ std::vector<EndingCase> StartupFailureCases() {
   };
 }
 
+constexpr int kBurstLength = 10'000;
+constexpr int kBurstSenders = 3;
+constexpr rlim_t kSmallStack = rlim_t{128} * 1024;
+
+// `signals` sent in turn, `kBurstLength` times over, as fast as kill goes;
+// then the run must still be training with the terminal set up (raw).
+Act Burst(std::vector<int> signals) {
+  return [signals](ProgramSession& session) {
+    std::atomic<int> sending{kBurstSenders};
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kBurstSenders; ++sender) {
+      senders.emplace_back([&] {
+        for (int i = 0; i < kBurstLength; ++i) {
+          for (const int signal_number : signals) session.Signal(signal_number);
+        }
+        sending.fetch_sub(1);
+      });
+    }
+    while (sending.load() > 0) session.Pump(1);  // the terminal keeps taking output
+    for (std::thread& sender : senders) sender.join();
+    session.Signal(SIGCONT);  // a job that the last stop did stop goes on
+    session.WaitFor([](const VtScreen&) { return false; }, 300ms);  // what the burst drew
+    const std::string after_burst = session.Screen().ScreenText();
+    EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) {
+      return !session.TermiosAsBefore() && vt.ScreenText() != after_burst &&
+             FindRow(vt, "Pass number").has_value();
+    })) << "not training in raw mode after the burst\n"
+        << session.Screen().ScreenText();
+  };
+}
+
+// Stop signals in bursts: in a session of its own (an orphaned process
+// group, where every stop is discarded) and as a job that does stop. Each
+// run is then ended by SIGTERM, which puts the terminal back.
+std::vector<EndingCase> StopBurstCases() {
+  // A small stack, so that handlers nesting for a burst soon overflow it.
+  const Launch slow = Changed(OnTerminal(), [](Launch& l) {
+    l.args = {"--rate", "50"};
+    l.limits = {{RLIMIT_STACK, kSmallStack}};
+  });
+  const Launch job = Changed(slow, [](Launch& l) { l.terminal = Terminal::kJob; });
+  std::vector<EndingCase> cases;
+  for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    cases.push_back({std::string("BurstOfSig") + SignalName(signal_number) + "InASessionOfItsOwn",
+                     slow, std::nullopt, InTraining(Both(Burst({signal_number}), Send(SIGTERM))),
+                     DiesOf(SIGTERM), true});
+  }
+  cases.push_back({"BurstOfStopsAndContinuesAsAJob", job, std::nullopt,
+                   InTraining(Both(Burst({SIGTSTP, SIGCONT, SIGTTOU, SIGCONT}), Send(SIGTERM))),
+                   DiesOf(SIGTERM), true});
+  // With SIGINT ignored from the start the key still breaks, and the
+  // program exits with the status that stands for it.
+  cases.push_back({"BreakKeyWithInterruptsIgnored",
+                   Changed(OnTerminal(), [](Launch& l) { l.ignored_signals = {SIGINT}; }),
+                   std::nullopt, AtPrompt(Both(Keys("\x03"), AfterKeyWait(Keys("x")))),
+                   Exits(kInterruptedStatus)});
+  return cases;
+}
+
 std::vector<EndingCase> AllCases() {
   std::vector<EndingCase> all;
-  for (auto part :
-       {WriteErrorCases(), ClosedDescriptorCases(), VanishedTerminalCases(), SignalCases(),
-        InterruptKeyCases(), IgnoredSignalCases(), BlockedOutputCases(), StartupFailureCases()}) {
+  for (auto part : {WriteErrorCases(), ClosedDescriptorCases(), VanishedTerminalCases(),
+                    SignalCases(), InterruptKeyCases(), IgnoredSignalCases(), BlockedOutputCases(),
+                    StartupFailureCases(), StopBurstCases()}) {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;

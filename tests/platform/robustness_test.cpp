@@ -117,7 +117,8 @@ void Judge(const ProgramRun& run, int status) {
   // A break ends the run as SIGINT's default action does.
   const bool broken = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
   ASSERT_TRUE(WIFEXITED(status) || (broken && interrupt_typed))
-      << "killed by signal " << WTERMSIG(status) << "\n" << err;
+      << "killed by signal " << WTERMSIG(status) << "\n"
+      << err;
   EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
   EXPECT_EQ(out.rfind("Random-number seed (-32768 to 32767)? ", 0), 0U)
