@@ -199,7 +199,12 @@ void TerminalHost::WriteStderr(std::string_view text) {
 
 // Waiting.
 
-void TerminalHost::DrainWake() const { DrainPipe(wake_read_fd_); }
+void TerminalHost::DrainWake() const {
+  DrainPipe(wake_read_fd_);
+  // The keyboard reader wakes the program when a job that waits for the
+  // terminal has its foreground again.
+  FollowForeground();
+}
 
 bool TerminalHost::WaitForWake(int extra_fd, int timeout_ms) {
   std::array<pollfd, 2> fds = {{{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}}};
