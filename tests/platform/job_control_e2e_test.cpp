@@ -148,7 +148,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   ASSERT_TRUE(shell.Command("m=$(stty -g)", 0));
   ASSERT_TRUE(shell.Command("\"$DIGIPAT\" --rate 50 < " + in + " > " + out, 1));
   ASSERT_TRUE(shell.WaitFor([&] {
-    return FileText(out).find("Pass number") != std::string::npos && !shell.TerminalCooked();
+    return FileText(out).find("Pass number") != std::string::npos && shell.TerminalRaw();
   })) << Dump(shell);
   const std::optional<pid_t> program = shell.FindProcess("digipat");
   ASSERT_TRUE(program.has_value());
@@ -164,7 +164,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 
   ASSERT_TRUE(shell.Command("fg", 4));
-  EXPECT_TRUE(shell.WaitFor([&] { return !shell.TerminalCooked(); })) << "not raw again";
+  EXPECT_TRUE(shell.WaitFor([&] { return shell.TerminalRaw(); })) << "not raw again";
   shell.Type("\x03");
   mark = shell.Mark();
   ASSERT_TRUE(shell.Command("echo \"status=$?\"", 5));
@@ -183,7 +183,7 @@ TEST(BreakInAShellLoop, StopsTheLoop) {
                     "echo \"run $s ended\"; done",
                     0));
   ASSERT_TRUE(shell.WaitFor([&] {
-    return shell.FindProcess("digipat").has_value() && !shell.TerminalCooked();
+    return shell.FindProcess("digipat").has_value() && shell.TerminalRaw();
   })) << Dump(shell);
   const std::size_t mark = shell.Mark();
   shell.Type("\x03");
@@ -212,7 +212,7 @@ TEST(ProgramUnderAWrapperScript, ComesBackFromEveryStop) {
     return RowStartsWith(vt, 1, kSeedPrompt) &&
            static_cast<std::size_t>(std::count(line.begin(), line.end(), 'q')) == count;
   };
-  ASSERT_TRUE(shell.WaitFor([&] { return typed(0) && !shell.TerminalCooked(); })) << Dump(shell);
+  ASSERT_TRUE(shell.WaitFor([&] { return typed(0) && shell.TerminalRaw(); })) << Dump(shell);
   const std::optional<pid_t> program = shell.FindProcess("digipat");
   ASSERT_TRUE(program.has_value());
   for (int i = 1; i <= kTries; ++i) {
@@ -227,7 +227,7 @@ TEST(ProgramUnderAWrapperScript, ComesBackFromEveryStop) {
     shell.Type("fg\r");
     shell.Type("q");  // taken once the program has the terminal again
     ASSERT_TRUE(shell.WaitFor(
-        [&] { return typed(static_cast<std::size_t>(i)) && !shell.TerminalCooked(); }, 20s))
+        [&] { return typed(static_cast<std::size_t>(i)) && shell.TerminalRaw(); }, 20s))
         << "state " << ShellSession::ProcessState(*program) << "\n"
         << Dump(shell);
   }

@@ -150,10 +150,11 @@ class ShellSession {
   const std::string& Output() const { return output_; }
   const VtScreen& Screen() const { return vt_; }
 
-  // The terminal's line discipline as a program in the foreground finds it.
-  bool TerminalCooked() const {
+  // The program's raw mode: no line editing and no signals from keys (the
+  // shell's line editor keeps the signals).
+  bool TerminalRaw() const {
     termios now{};
-    return tcgetattr(slave_, &now) == 0 && (now.c_lflag & ICANON) != 0 && (now.c_lflag & ECHO) != 0;
+    return tcgetattr(slave_, &now) == 0 && (now.c_lflag & (ICANON | ISIG)) == 0;
   }
 
   // The one process of the session whose command name is `name`.
