@@ -25,6 +25,9 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 constexpr auto kRunDeadline = 60s;
+// Says "modes-kept" when the terminal's modes are those saved in $m; the
+// quotes keep the echo of the typed line from saying it.
+constexpr std::string_view kCheckModes = "[ \"$(stty -g)\" = \"$m\" ] && echo modes-\"kept\"";
 
 std::string FileText(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -87,15 +90,15 @@ TEST_P(BackgroundRun, WritesTheWholeStream) {
   command.replace(command.find("IN"), 2, in);
   command.replace(command.find("OUT"), 3, out);
   ASSERT_TRUE(shell.Command("m=$(stty -g)", 0));
-  ASSERT_TRUE(shell.Command(command + " wait $!; echo \"status=$?\"", 1));
   const std::size_t mark = shell.Mark();
-  ASSERT_TRUE(shell.WaitForText("status=", mark, kRunDeadline)) << Dump(shell);
-  EXPECT_TRUE(shell.WaitForText("status=0", mark, 1s)) << Dump(shell);
+  ASSERT_TRUE(shell.Command(command + " wait $!; echo \"status=$?\"", 1));
+  ASSERT_TRUE(shell.WaitForPrompt(3, kRunDeadline)) << Dump(shell);
+  EXPECT_NE(shell.Since(mark).find("status=0"), std::string_view::npos) << Dump(shell);
   EXPECT_EQ(shell.Since(mark).find("Stopped"), std::string_view::npos) << Dump(shell);
   const std::string stream = FileText(out);
   EXPECT_EQ(stream.size(), SeedZeroStream().size());
   EXPECT_TRUE(stream == SeedZeroStream()) << "the stream differs";
-  ASSERT_TRUE(shell.Command("[ \"$(stty -g)\" = \"$m\" ] && echo modes-kept", 2));
+  ASSERT_TRUE(shell.Command(kCheckModes, 2));
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 }
 
@@ -144,7 +147,6 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   const std::string out = files.Track("out");
   ShellSession shell;
   ASSERT_TRUE(shell.Started());
-  const std::string modes_kept = "[ \"$(stty -g)\" = \"$m\" ] && echo modes-kept";
   ASSERT_TRUE(shell.Command("m=$(stty -g)", 0));
   ASSERT_TRUE(shell.Command("\"$DIGIPAT\" --rate 50 < " + in + " > " + out, 1));
   ASSERT_TRUE(shell.WaitFor([&] {
@@ -160,7 +162,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
       << "no output in the background; state " << ShellSession::ProcessState(*program);
   EXPECT_NE(ShellSession::ProcessState(*program), 'T');
   std::size_t mark = shell.Mark();
-  ASSERT_TRUE(shell.Command(modes_kept, 3));
+  ASSERT_TRUE(shell.Command(kCheckModes, 3));
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 
   ASSERT_TRUE(shell.Command("fg", 4));
@@ -170,7 +172,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   ASSERT_TRUE(shell.Command("echo \"status=$?\"", 5));
   EXPECT_TRUE(shell.WaitForText("status=130", mark)) << Dump(shell);
   mark = shell.Mark();
-  ASSERT_TRUE(shell.Command(modes_kept, 6));
+  ASSERT_TRUE(shell.Command(kCheckModes, 6));
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 }
 
@@ -238,7 +240,7 @@ TEST(ProgramUnderAWrapperScript, ComesBackFromEveryStop) {
   shell.Type("q");
   EXPECT_TRUE(shell.WaitFor([&] { return ShellSession::ProcessState(*program) == '?'; }));
   const std::size_t mark = shell.Mark();
-  ASSERT_TRUE(shell.Command("[ \"$(stty -g)\" = \"$m\" ] && echo modes-kept", prompts));
+  ASSERT_TRUE(shell.Command(kCheckModes, prompts));
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 }
 
