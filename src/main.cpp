@@ -63,6 +63,9 @@ int Run(const digipat::CommandLine& command_line) {
   // expects (a filter whose reader has gone, a terminal that hung up).
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);
   if (status == digipat::kExitHangUp) digipat::EndBySignal(SIGHUP);
+  // A break, by the key or by SIGINT, ends as SIGINT's own default action
+  // would, so that a calling shell stops its loop as well.
+  if (status == digipat::kExitInterrupted) digipat::EndBySignal(SIGINT);
   return status;
 }
 

@@ -23,6 +23,9 @@ namespace {
 // How long an ESC may wait for the rest of a key sequence.
 constexpr int kEscapeTimeoutMs = 50;
 constexpr std::size_t kReadChunk = 256;
+// How often the reader looks again whether the run has come to the
+// terminal's foreground, for a job brought there with no SIGCONT.
+constexpr int kForegroundCheckMs = 200;
 
 // The reader needs little stack: a read buffer, the decoder's calls and a
 // write of the bell. The thread's default of several megabytes would be most
@@ -119,7 +122,8 @@ bool KeyboardReader::PopKey(Key& key) {
 }
 
 void KeyboardReader::DiscardTypeAhead() {
-  if (keyboard_fd_ >= 0) tcflush(keyboard_fd_, TCIFLUSH);
+  // The keys typed to another job in the foreground are not the program's.
+  if (keyboard_fd_ >= 0 && TerminalSetUp()) tcflush(keyboard_fd_, TCIFLUSH);
   std::lock_guard lock(queue_mutex_);
   queue_count_ = 0;
 }
@@ -129,19 +133,31 @@ void KeyboardReader::DiscardTypeAhead() {
 void KeyboardReader::ReaderLoop() {
   std::array<std::uint8_t, kReadChunk> bytes{};
   for (;;) {
-    std::array<pollfd, 2> fds = {{{keyboard_fd_, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
-    const int ready = poll(fds.data(), fds.size(), decoder_.Incomplete() ? kEscapeTimeoutMs : -1);
+    // Keys are read only while the terminal is set up: from the background a
+    // read would stop the job, or fail as if the terminal had gone.
+    const bool listening = TerminalSetUp();
+    std::array<pollfd, 2> fds = {
+        {{listening ? keyboard_fd_ : -1, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
+    const bool incomplete = listening && decoder_.Incomplete();
+    const int ready =
+        poll(fds.data(), fds.size(), incomplete ? kEscapeTimeoutMs : kForegroundCheckMs);
     if (ready < 0 && errno == EINTR) continue;
     if (ready < 0) return KeyboardGone();
     if (fds[1].revents != 0) return;
+    if (!listening) {
+      if (AwaitingForeground()) WakeProgram();  // the program's thread sets it up
+      continue;
+    }
     if (ready == 0) {
-      decoder_.FlushIncomplete();
+      if (incomplete) decoder_.FlushIncomplete();
       Dispatch();
       continue;
     }
     if ((fds[0].revents & POLLIN) == 0) return KeyboardGone();  // hung up, or not open
+    if (!TerminalSetUp()) continue;                             // put back for a stop meanwhile
     const ssize_t count = read(keyboard_fd_, bytes.data(), bytes.size());
     if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (count < 0 && errno == EIO && InTerminalBackground()) continue;  // moved to the background
     if (count <= 0) return KeyboardGone();  // end of file or EIO: the terminal is gone
     FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
   }

@@ -119,6 +119,8 @@ void TerminalDisplay::DrawFrame() {
   clock_gettime(kFrameClock, &last_frame_);
   clock_gettime(kStaleClock, &last_frame_coarse_);
   if (!renderer_ || !Present()) return;
+  FollowForeground();
+  if (!TerminalSetUp()) return;  // a background job draws nothing
   if (TakeRedrawRequest()) Resized(TerminalSize(screen_fd_));
   const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
   if (frame.empty()) return;
@@ -138,7 +140,7 @@ void TerminalDisplay::Resized(TextSize terminal) {
 }
 
 void TerminalDisplay::WriteToTerminal(std::span<const std::uint8_t> bytes) {
-  if (!Present()) return;
+  if (!Present() || !TerminalSetUp()) return;
   if (WriteFully(screen_fd_, bytes) == WriteEnd::kFailed) {
     gone_.store(true);  // the keyboard reader sees the hang-up
   }

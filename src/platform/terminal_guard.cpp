@@ -58,6 +58,9 @@ constexpr auto kEndingSignals = std::to_array<int>({
     SIGEMT,
 #endif
 });
+// Stop the process by default: handled so that the terminal is put back
+// first, and set up again when the job continues.
+constexpr auto kStopSignals = std::to_array<int>({SIGTSTP, SIGTTIN, SIGTTOU});
 // Faults, raised by the failing instruction: handled on an alternate stack.
 constexpr auto kFaultSignals =
     std::to_array<int>({SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP});
@@ -87,6 +90,13 @@ struct GuardState {
   termios raw{};
   Sequence default_cursor;
   Sequence show_cursor;
+  // The run uses the terminal in raw mode (from EnterRawMode to the last
+  // restore); it is set so only while the program's process group is in the
+  // terminal's foreground.
+  std::atomic<bool> raw_wanted{false};
+  // How many times SIGCONT has come: a stop handler that sees it change
+  // knows that its job was continued before it could stop.
+  std::atomic<unsigned> continues{0};
   std::atomic<bool> raw_active{false};
   // Two buffers so that a handler always reads a complete one.
   std::array<RestoreBytes, 2> restore{};
@@ -180,10 +190,60 @@ void OnInterrupt(int /*signal_number*/) {
   errno = saved_errno;
 }
 
+// The stop signals and SIGCONT: blocked while the terminal is put back for a
+// stop or set up again, so that neither cuts the other short.
+sigset_t StopSignals() noexcept {
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int signal_number : kStopSignals) sigaddset(&signals, signal_number);
+  return signals;
+}
+
+sigset_t StopAndContinueSignals() noexcept {
+  sigset_t signals = StopSignals();
+  sigaddset(&signals, SIGCONT);
+  return signals;
+}
+
+sigset_t NoSignals() noexcept {
+  sigset_t signals;
+  sigemptyset(&signals);
+  return signals;
+}
+
+void SetSignalMask(int how, int signal_number) noexcept {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  pthread_sigmask(how, &only, nullptr);
+}
+
+// Another process group has the terminal; a terminal that is not the
+// controlling one, or that has gone, has no foreground to leave.
+bool InBackground(int fd) noexcept {
+  const pid_t group = tcgetpgrp(fd);
+  return group >= 0 && group != getpgrp();
+}
+
+// Raw mode again, with a full redraw, when the run uses the terminal and is
+// in its foreground. With the stop signals and SIGCONT blocked.
+void SetUpTerminal() noexcept {
+  if (!g_state.raw_wanted.load() || g_state.raw_active.load()) return;
+  if (InBackground(g_state.tty_fd)) return;
+  g_state.raw_active.store(true);
+  // At once, not after the output has drained: it may never drain. The
+  // interrupt signal is not restarted.
+  while (tcsetattr(g_state.tty_fd, TCSANOW, &g_state.raw) != 0 && errno == EINTR) {
+  }
+  g_state.redraw.store(true);
+  Wake();
+}
+
 void OnRedraw(int signal_number) {
   const int saved_errno = errno;
   if (signal_number == SIGCONT) {
-    if (g_state.raw_active.load()) tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+    g_state.continues.fetch_add(1);
+    SetUpTerminal();
   }
   g_state.redraw.store(true);
   Wake();
@@ -196,37 +256,43 @@ void OnFatal(int signal_number) {
   raise(signal_number);  // delivered when the handler returns
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all);
+void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
 
-void OnStop(int /*signal_number*/) {
+// Runs with the stop signals blocked. The stop is raised first and stays
+// pending; a SIGCONT generated after it discards it, and one generated
+// before it is counted by its handler, which runs here too: either way a
+// continue that comes before the stop takes effect is not lost, and no stop
+// follows it. In an orphaned process group the stop is discarded and the run
+// goes on at once.
+void OnStop(int signal_number) {
   const int saved_errno = errno;
-  const bool was_raw = g_state.raw_active.load();
+  const unsigned continues = g_state.continues.load();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // pending: the signal is blocked in its handler
+  const bool was_wanted = g_state.raw_wanted.load();
   RestoreTerminal();
-  signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);
-  sigset_t stop;
-  sigemptyset(&stop);
-  sigaddset(&stop, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
-  InstallHandler(SIGTSTP, OnStop, SA_RESTART, false);
-  // Continued, or never stopped (an orphaned process group ignores the stop).
-  if (was_raw) {
-    g_state.raw_active.store(true);
-    tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw);
+  g_state.raw_wanted.store(was_wanted);
+  if (g_state.continues.load() != continues) {
+    // Continued already, before the stop took effect: the stop raised above
+    // is dropped, not left to follow the continue.
+    signal(signal_number, SIG_IGN);
+  } else {
+    SetSignalMask(SIG_UNBLOCK, signal_number);  // stops here until SIGCONT
+    // Blocked again before the handler is back, so that a burst runs the
+    // handler once after another instead of nesting it.
+    SetSignalMask(SIG_BLOCK, signal_number);
   }
+  InstallHandler(signal_number, OnStop, SA_RESTART, StopSignals());
+  SetUpTerminal();
   g_state.redraw.store(true);
   Wake();
   errno = saved_errno;
 }
 
-void InstallHandler(int signal_number, void (*handler)(int), int flags, bool block_all) {
+void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
   struct sigaction action {};
   action.sa_handler = handler;
-  if (block_all) {
-    sigfillset(&action.sa_mask);  // the restore is not cut short by another signal
-  } else {
-    sigemptyset(&action.sa_mask);
-  }
+  action.sa_mask = mask;
   action.sa_flags = flags;
   sigaction(signal_number, &action, nullptr);
 }
@@ -238,11 +304,11 @@ bool IgnoredNow(int signal_number) {
 }
 
 // Installs `handler` unless the signal was ignored at start.
-void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, bool block_all) {
+void HandleUnlessIgnored(int signal_number, void (*handler)(int), int flags, const sigset_t& mask) {
   if (signal_number <= 0 || signal_number >= NSIG) return;
   g_state.ignored_at_start[static_cast<std::size_t>(signal_number)] = IgnoredNow(signal_number);
   if (g_state.ignored_at_start[static_cast<std::size_t>(signal_number)]) return;
-  InstallHandler(signal_number, handler, flags, block_all);
+  InstallHandler(signal_number, handler, flags, mask);
 }
 
 }  // namespace
@@ -270,18 +336,33 @@ bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabi
 
 void EnterRawMode() {
   if (!g_state.guarded) return;
-  g_state.raw_active.store(true);
-  // The interrupt signal is not restarted, and a drain can take long enough
-  // for it to come.
-  while (tcsetattr(g_state.tty_fd, TCSADRAIN, &g_state.raw) != 0 && errno == EINTR) {
-  }
+  g_state.raw_wanted.store(true);
+  FollowForeground();
 }
+
+void FollowForeground() noexcept {
+  if (g_state.raw_active.load() || !g_state.raw_wanted.load()) return;
+  const sigset_t stop_and_continue = StopAndContinueSignals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &stop_and_continue, &previous);
+  SetUpTerminal();
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+bool TerminalSetUp() noexcept { return g_state.raw_active.load(); }
+
+bool AwaitingForeground() noexcept {
+  return g_state.raw_wanted.load() && !g_state.raw_active.load() && !InBackground(g_state.tty_fd);
+}
+
+bool InTerminalBackground() noexcept { return g_state.guarded && InBackground(g_state.tty_fd); }
 
 void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
 
 void RestoreTerminal() noexcept {
   const int saved_errno = errno;
-  if (g_state.guarded) {
+  g_state.raw_wanted.store(false);
+  if (g_state.guarded && g_state.raw_active.load()) {
     const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
     WriteAll(g_state.screen_fd, bytes.bytes.data(), bytes.length);
     g_state.raw_active.store(false);
@@ -300,19 +381,26 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   alt_stack.ss_size = g_alt_stack.size();
   sigaltstack(&alt_stack, nullptr);
 
+  sigset_t all;
+  sigfillset(&all);  // the restore is not cut short by another signal
+  const sigset_t stop_and_continue = StopAndContinueSignals();
   // Not restarted: the signal ends a write that blocks on standard output.
-  HandleUnlessIgnored(SIGINT, OnInterrupt, 0, false);
-  HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, false);
-  HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, false);
-  HandleUnlessIgnored(SIGTSTP, OnStop, SA_RESTART, false);
+  HandleUnlessIgnored(SIGINT, OnInterrupt, 0, NoSignals());
+  HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, stop_and_continue);
+  HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, stop_and_continue);
+  // SIGCONT is not blocked in the stop handler: it counts the continues
+  // that come while the handler runs.
+  for (const int signal_number : kStopSignals) {
+    HandleUnlessIgnored(signal_number, OnStop, SA_RESTART, StopSignals());
+  }
   for (const int signal_number : kEndingSignals) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
   }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
   }
   for (const int signal_number : kFaultSignals) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, true);
+    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, all);
   }
   g_state.hang_up_handled = !g_state.ignored_at_start[SIGHUP];
   g_state.ignored_at_start[SIGPIPE] = IgnoredNow(SIGPIPE);

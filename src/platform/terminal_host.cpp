@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -39,6 +40,15 @@ bool SameTerminal(int a, int b) {
 // /dev/tty names the controlling terminal but is a device of its own, so a
 // descriptor is compared with it through its session.
 bool IsControllingTerminal(int fd) { return isatty(fd) != 0 && tcgetsid(fd) == getsid(0); }
+
+// A shell without job control starts an asynchronous command with SIGINT
+// ignored, in the foreground with the script that goes on reading the
+// terminal: a run with neither stream on the terminal leaves it to the script.
+bool InterruptIgnored() {
+  struct sigaction current {};
+  return sigaction(SIGINT, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+         current.sa_handler == SIG_IGN;
+}
 
 // Glyphs and keys are UTF-8 on a terminal whose locale says so.
 bool Utf8Terminal(int screen_fd) {
@@ -95,6 +105,7 @@ ConsoleFiles FindConsole() {
   if (!TerminalTakesSequences()) return files;  // as with both streams redirected
   const bool stdin_tty = isatty(STDIN_FILENO) != 0;
   const bool stdout_tty = isatty(STDOUT_FILENO) != 0;
+  if (!stdin_tty && !stdout_tty && InterruptIgnored()) return files;  // headless
   if (stdout_tty) {
     files.opened_screen_fd = OpenTerminalAnew(STDOUT_FILENO);
     files.screen_fd = files.opened_screen_fd >= 0 ? files.opened_screen_fd : STDOUT_FILENO;
@@ -127,7 +138,12 @@ TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
                 Utf8Terminal(files.screen_fd)),
       stdout_adds_returns_(!files.stdout_is_console && AddsReturns(STDOUT_FILENO)),
       stdin_echoes_to_stdout_(!files.stdout_is_console && isatty(STDIN_FILENO) != 0 &&
-                              SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {}
+                              SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+  if (!files_.stdin_is_console && isatty(STDIN_FILENO) != 0) {
+    opened_stdin_fd_ = OpenTerminalAnew(STDIN_FILENO);
+  }
+  stdin_fd_ = opened_stdin_fd_ >= 0 ? opened_stdin_fd_ : STDIN_FILENO;
+}
 
 TerminalHost::~TerminalHost() {
   Finish();
@@ -135,6 +151,7 @@ TerminalHost::~TerminalHost() {
   CloseIfOpen(wake_write_fd_);
   CloseIfOpen(files_.opened_tty_fd);
   CloseIfOpen(files_.opened_screen_fd);
+  CloseIfOpen(opened_stdin_fd_);
 }
 
 std::string TerminalHost::Start() {
@@ -250,7 +267,12 @@ void TerminalHost::WriteStderr(std::string_view text) {
 
 // Waiting.
 
-void TerminalHost::DrainWake() const { DrainPipe(wake_read_fd_); }
+void TerminalHost::DrainWake() const {
+  DrainPipe(wake_read_fd_);
+  // The keyboard reader wakes the program when a job that waits for the
+  // terminal has its foreground again.
+  FollowForeground();
+}
 
 bool TerminalHost::WaitForWake(int extra_fd, int timeout_ms) {
   std::array<pollfd, 2> fds = {{{wake_read_fd_, POLLIN, 0}, {extra_fd, POLLIN, 0}}};
@@ -295,7 +317,7 @@ void TerminalHost::WaitForWakeNs(std::int64_t timeout_ns) const {
 bool TerminalHost::KeyWaiting() {
   if (files_.stdin_is_console) return keyboard_.KeyWaiting();
   if (stdin_start_ < stdin_end_ || stdin_ended_) return true;
-  pollfd input{STDIN_FILENO, POLLIN, 0};
+  pollfd input{stdin_fd_, POLLIN, 0};
   return poll(&input, 1, 0) > 0;
 }
 
@@ -321,8 +343,8 @@ Key TerminalHost::ReadStdinByte() {
     if (events_.Attention()) return Key{};
     Flush();
     if (events_.Attention()) return Key{};  // the flush lost standard output
-    if (!WaitForWake(STDIN_FILENO, -1)) continue;
-    const ssize_t count = read(STDIN_FILENO, stdin_buffer_.data(), stdin_buffer_.size());
+    if (!WaitForWake(stdin_fd_, -1)) continue;
+    const ssize_t count = read(stdin_fd_, stdin_buffer_.data(), stdin_buffer_.size());
     if (count > 0) {
       stdin_start_ = 0;
       stdin_end_ = static_cast<std::size_t>(count);

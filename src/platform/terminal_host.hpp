@@ -21,9 +21,11 @@ namespace digipat {
 // Where the console is: the screen goes to standard output's terminal when it
 // is one, else to /dev/tty when that opens, through a non-blocking
 // descriptor of the program's own; keys come from standard input when it is
-// that terminal, else from the tty. Without any terminal, or when
-// TERM is unset, empty or "dumb", the run is headless: standard input and
-// output are byte streams, a terminal among them left in its own line mode.
+// that terminal, else from the tty. Without any terminal, or when TERM is
+// unset, empty or "dumb", or when neither stream is a terminal and SIGINT is
+// ignored (an asynchronous command of a script), the run is headless:
+// standard input and output are byte streams, a terminal among them left in
+// its own line mode.
 struct ConsoleFiles {
   int screen_fd = -1;      // -1: headless
   int keyboard_fd = -1;    // the terminal the keys are read from
@@ -161,6 +163,12 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   std::size_t stdin_start_ = 0;
   std::size_t stdin_end_ = 0;
   bool stdin_ended_ = false;
+  // Standard input when it is a terminal that line input reads: a
+  // descriptor of the program's own, non-blocking, since the terminal drops
+  // what it holds when its interrupt key is typed, and a read after poll()
+  // said "ready" could then wait for ever; else standard input itself.
+  int stdin_fd_ = 0;
+  int opened_stdin_fd_ = -1;
 };
 
 }  // namespace digipat

@@ -11,6 +11,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -303,10 +304,10 @@ std::vector<EndingCase> SignalCases() {
 std::vector<EndingCase> InterruptKeyCases() {
   return {
       {"BreakAndTheKeyWait", OnTerminal(), std::nullopt,
-       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), Exits(kInterruptedStatus)},
+       InTraining(Both(Keys("\x03"), AfterKeyWait(Keys("x")))), DiesOf(SIGINT)},
       {"BreakWithOutputRedirected", Changed(OnTerminal(), [](Launch& l) { l.out = Stream::kPipe; }),
        std::nullopt, AtPrompt(Keys("12\x03")),
-       With(Exits(kInterruptedStatus),
+       With(DiesOf(SIGINT),
             [](Expect& e) {
               e.stdout_holds = StdoutHolds::kQuestion;
               e.shown = "*Break*";
@@ -347,7 +348,7 @@ std::vector<EndingCase> BlockedOutputCases() {
       {"HeadlessInterruptWhileOutputBlocks",
        Changed(Headless(), [](Launch& l) { l.read_stdout = false; }), "0\r",
        Both(Wait(300ms), Send(SIGINT)),
-       With(Exits(kInterruptedStatus), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
+       With(DiesOf(SIGINT), [](Expect& e) { e.stderr_text = "*Break*\n"; }), true},
       {"TerminalBreakKeyWhileOutputBlocks",
        Changed(OnTerminal(),
                [](Launch& l) {
@@ -355,7 +356,7 @@ std::vector<EndingCase> BlockedOutputCases() {
                  l.read_stdout = false;
                }),
        std::nullopt, AtPrompt(Both(Keys("0\r"), Both(Wait(300ms), Keys("\x03")))),
-       With(Exits(kInterruptedStatus), [](Expect& e) { e.shown = "*Break*"; })},
+       With(DiesOf(SIGINT), [](Expect& e) { e.shown = "*Break*"; })},
   };
 }
 
@@ -409,11 +410,71 @@ std::vector<EndingCase> StalledTerminalCases() {
   return cases;
 }
 
+constexpr int kBurstLength = 10'000;
+constexpr int kBurstSenders = 3;
+constexpr rlim_t kSmallStack = rlim_t{512} * 1024;
+
+// `signals` sent in turn, `kBurstLength` times over, as fast as kill goes;
+// then the run must still be training with the terminal set up (raw).
+Act Burst(std::vector<int> signals) {
+  return [signals](ProgramSession& session) {
+    std::atomic<int> sending{kBurstSenders};
+    std::vector<std::thread> senders;
+    for (int sender = 0; sender < kBurstSenders; ++sender) {
+      senders.emplace_back([&] {
+        for (int i = 0; i < kBurstLength; ++i) {
+          for (const int signal_number : signals) session.Signal(signal_number);
+        }
+        sending.fetch_sub(1);
+      });
+    }
+    while (sending.load() > 0) session.Pump(1);  // the terminal keeps taking output
+    for (std::thread& sender : senders) sender.join();
+    session.Signal(SIGCONT);  // a job that the last stop did stop goes on
+    session.WaitFor([](const VtScreen&) { return false; }, 300ms);  // what the burst drew
+    const std::string after_burst = session.Screen().ScreenText();
+    EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) {
+      return !session.TermiosAsBefore() && vt.ScreenText() != after_burst &&
+             FindRow(vt, "Pass number").has_value();
+    })) << "not training in raw mode after the burst\n"
+        << session.Screen().ScreenText();
+  };
+}
+
+// Stop signals in bursts: in a session of its own (an orphaned process
+// group, where every stop is discarded) and as a job that does stop. Each
+// run is then ended by SIGTERM, which puts the terminal back.
+std::vector<EndingCase> StopBurstCases() {
+  // A small stack (room for reading the terminal description at start), so
+  // that handlers nesting for a burst soon overflow it.
+  const Launch slow = Changed(OnTerminal(), [](Launch& l) {
+    l.args = {"--rate", "50"};
+    l.limits = {{RLIMIT_STACK, kSmallStack}};
+  });
+  const Launch job = Changed(slow, [](Launch& l) { l.terminal = Terminal::kJob; });
+  std::vector<EndingCase> cases;
+  for (const int signal_number : {SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT}) {
+    cases.push_back({std::string("BurstOfSig") + SignalName(signal_number) + "InASessionOfItsOwn",
+                     slow, std::nullopt, InTraining(Both(Burst({signal_number}), Send(SIGTERM))),
+                     DiesOf(SIGTERM), true});
+  }
+  cases.push_back({"BurstOfStopsAndContinuesAsAJob", job, std::nullopt,
+                   InTraining(Both(Burst({SIGTSTP, SIGCONT, SIGTTOU, SIGCONT}), Send(SIGTERM))),
+                   DiesOf(SIGTERM), true});
+  // With SIGINT ignored from the start the key still breaks, and the
+  // program exits with the status that stands for it.
+  cases.push_back({"BreakKeyWithInterruptsIgnored",
+                   Changed(OnTerminal(), [](Launch& l) { l.ignored_signals = {SIGINT}; }),
+                   std::nullopt, AtPrompt(Both(Keys("\x03"), AfterKeyWait(Keys("x")))),
+                   Exits(kInterruptedStatus)});
+  return cases;
+}
+
 std::vector<EndingCase> AllCases() {
   std::vector<EndingCase> all;
   for (auto part : {WriteErrorCases(), ClosedDescriptorCases(), VanishedTerminalCases(),
                     SignalCases(), InterruptKeyCases(), IgnoredSignalCases(), BlockedOutputCases(),
-                    StartupFailureCases(), StalledTerminalCases()}) {
+                    StartupFailureCases(), StalledTerminalCases(), StopBurstCases()}) {
     all.insert(all.end(), part.begin(), part.end());
   }
   return all;

@@ -300,11 +300,12 @@ Launch WithTerm(std::optional<std::string> term) {
 
 // Stopped with the terminal put back; on continuing, the whole screen is
 // drawn again over what the shell wrote meanwhile, and typing goes on.
-void CtrlZSuspendsAndTheScreenComesBack(ProgramSession& session) {
+void SuspendsAndTheScreenComesBack(ProgramSession& session,
+                                   const std::function<void(ProgramSession&)>& stop) {
   AwaitPrompt(session);
   session.Type("12");
   ASSERT_TRUE(ShowsAnswer(session, "12")) << Dump(session);
-  session.Type("\x1a");
+  stop(session);
   ASSERT_TRUE(session.WaitForStop()) << Dump(session);
   EXPECT_TRUE(session.TermiosAsBefore());
   EXPECT_TRUE(session.Screen().CursorVisible());
@@ -316,6 +317,18 @@ void CtrlZSuspendsAndTheScreenComesBack(ProgramSession& session) {
   session.Type("3");
   EXPECT_TRUE(ShowsAnswer(session, "123")) << Dump(session);
   BreakAndEnd(session);
+}
+
+void CtrlZSuspendsAndTheScreenComesBack(ProgramSession& session) {
+  SuspendsAndTheScreenComesBack(session, [](ProgramSession& s) { s.Type("\x1a"); });
+}
+
+// A stop signal from outside is taken as Ctrl+Z is.
+std::function<void(ProgramSession&)> StopSignalSuspends(int signal_number) {
+  return [signal_number](ProgramSession& session) {
+    SuspendsAndTheScreenComesBack(session,
+                                  [signal_number](ProgramSession& s) { s.Signal(signal_number); });
+  };
 }
 
 std::string PrinterPath() {
@@ -804,6 +817,10 @@ std::vector<Case> Cases() {
        BreakWhileThePrinterTakesNothing(false), false, MakePrinterFifoWithAStalledReader},
       {"InterruptSignalWhileThePrinterTakesNothing", WithArgs({"--printer", PrinterFifoPath()}),
        BreakWhileThePrinterTakesNothing(true), true, MakePrinterFifoWithAStalledReader},
+      {"SigTTINSuspendsAndTheScreenComesBack", Launch{.terminal = Terminal::kJob},
+       StopSignalSuspends(SIGTTIN), true},
+      {"SigTTOUSuspendsAndTheScreenComesBack", Launch{.terminal = Terminal::kJob},
+       StopSignalSuspends(SIGTTOU), true},
   };
 }
 

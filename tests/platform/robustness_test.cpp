@@ -29,7 +29,6 @@
 
 namespace {
 
-using digipat::testing::kInterruptedStatus;
 using digipat::testing::kProgramPath;
 
 constexpr int kSeedCount = 400;
@@ -114,20 +113,24 @@ void Judge(const ProgramRun& run, int status) {
   std::remove((run.dir + "/err").c_str());
   rmdir(run.dir.c_str());
 
-  ASSERT_FALSE(WIFSIGNALED(status)) << "killed by signal " << WTERMSIG(status) << "\n" << err;
-  ASSERT_TRUE(WIFEXITED(status));
+  const bool interrupt_typed = run.input.find(static_cast<char>(kCtrlC)) != std::string::npos;
+  // A break ends the run as SIGINT's default action does.
+  const bool broken = WIFSIGNALED(status) && WTERMSIG(status) == SIGINT;
+  ASSERT_TRUE(WIFEXITED(status) || (broken && interrupt_typed))
+      << "killed by signal " << WTERMSIG(status) << "\n"
+      << err;
   EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
   EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
   EXPECT_EQ(out.rfind("Random-number seed (-32768 to 32767)? ", 0), 0U)
       << "standard output starts with the seed question";
+  if (broken) return;
   const int code = WEXITSTATUS(status);
-  const bool interrupt_typed = run.input.find(static_cast<char>(kCtrlC)) != std::string::npos;
   if (code == 1) {
     EXPECT_NE(err.find("Input past end of file"), std::string::npos) << err;
   } else if (code == 0) {
     EXPECT_TRUE(run.may_accept) << "a run without a line end never gets a seed";
   } else {
-    EXPECT_TRUE(code == kInterruptedStatus && interrupt_typed) << "exit status " << code;
+    ADD_FAILURE() << "exit status " << code;
   }
 }
 
