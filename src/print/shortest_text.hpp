@@ -1,0 +1,23 @@
+// ShortestText: the shortest decimal text that reads back as the same Single.
+#pragma once
+
+#include <cstddef>
+
+#include "number/numeric_rules.hpp"
+#include "print/fixed_text.hpp"
+
+namespace digipat {
+
+// "-1.17549435e-38" is as long as a Single's text gets.
+constexpr std::size_t kMaxShortestTextLength = 15;
+using ShortestSingleText = FixedText<kMaxShortestTextLength>;
+
+// The fewest significant digits that read back (rounding to nearest) as
+// exactly `value`, the nearest such digits when there are several, written
+// in plain notation ("0.9157", "1") or in exponent notation ("1e-05",
+// "3.4028235e+38") whichever is shorter, plain on a tie; "-0" for negative
+// zero, "inf", "-inf" and "nan" for the rest. The same on every machine: no
+// locale and no floating-point arithmetic take part.
+ShortestSingleText ShortestText(Single value);
+
+}  // namespace digipat
