@@ -58,7 +58,7 @@ struct Run {
   Trainer trainer;
   ProgressDisplay display;
   std::optional<std::int16_t> seed;
-  std::optional<PresentationTrace> trace;
+  std::unique_ptr<PresentationTrace> trace;  // its buffer only with a trace
   std::optional<TeachingView> view;
   std::array<PresentationObserver*, 2> observers{};
   std::optional<ObservedDisplay> observed;
@@ -68,7 +68,10 @@ struct Run {
  private:
   void TakeObservers(ConsoleHost& host, const RunOptions& options) {
     std::size_t count = 0;
-    if (options.trace != nullptr) observers[count++] = &trace.emplace(*options.trace);
+    if (options.trace != nullptr) {
+      trace = std::make_unique<PresentationTrace>(*options.trace);
+      observers[count++] = trace.get();
+    }
     if (CellGrid* layer = options.view ? host.ViewLayer() : nullptr) {
       observers[count++] = &view.emplace(*layer, host);
     }
