@@ -17,6 +17,7 @@
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminal_host.hpp"
+#include "platform/trace_file.hpp"
 #include "runtime/key_events.hpp"
 #include "trainer/program.hpp"
 
@@ -27,6 +28,14 @@ int Run(const digipat::CommandLine& command_line) {
   const bool with_printer = !command_line.printer_file.empty();
   if (with_printer) {
     if (const std::string failure = printer.Open(command_line.printer_file); !failure.empty()) {
+      digipat::ReportStartupFailure(failure);
+      return digipat::kExitRunError;
+    }
+  }
+  digipat::TraceFile trace;
+  const bool with_trace = !command_line.trace_file.empty();
+  if (with_trace) {
+    if (const std::string failure = trace.Open(command_line.trace_file); !failure.empty()) {
       digipat::ReportStartupFailure(failure);
       return digipat::kExitRunError;
     }
@@ -45,7 +54,11 @@ int Run(const digipat::CommandLine& command_line) {
   // back so that the line reaches the user whole.
   std::string escaped;
   try {
-    status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr);
+    const digipat::RunOptions options{.seed = command_line.seed,
+                                      .trace = with_trace ? &trace : nullptr,
+                                      .view = command_line.view,
+                                      .line_trace = nullptr};
+    status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr, options);
   } catch (const std::exception& error) {
     escaped = std::string("unexpected failure: ") + error.what();
   } catch (...) {
@@ -57,6 +70,11 @@ int Run(const digipat::CommandLine& command_line) {
   if (!escaped.empty()) digipat::ReportStartupFailure(escaped);
   if (!printer_failure.empty()) {
     digipat::ReportStartupFailure(printer_failure);
+    if (status == digipat::kExitNormal) status = digipat::kExitRunError;
+  }
+  // A trace that lost lines says so, and the run has failed.
+  if (const std::string failure = trace.Close(); !failure.empty()) {
+    digipat::ReportStartupFailure(failure);
     if (status == digipat::kExitNormal) status = digipat::kExitRunError;
   }
   // Ended from outside: die of the signal that stands for it, as the parent

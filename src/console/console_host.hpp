@@ -7,6 +7,8 @@
 
 namespace digipat {
 
+class CellGrid;
+
 constexpr std::uint8_t kNormalAttribute = 0x07;   // light grey on black
 constexpr std::uint8_t kInverseAttribute = 0x70;  // black on light grey
 
@@ -122,6 +124,12 @@ class ConsoleHost {
 
   // Everything drawn so far is shown now (the program is about to wait).
   virtual void Flush() {}
+
+  // A layer of cells of the screen's size for a view of the program's own,
+  // shown only where the program's cells are blank, on a console that shows
+  // the screen; null when none is shown. ViewChanged tells that it changed.
+  virtual CellGrid* ViewLayer() { return nullptr; }
+  virtual void ViewChanged() {}
 };
 
 // The printer device behind printer echo. Write returns false when it fails.

@@ -1,4 +1,5 @@
-// The options (--rate, --printer, --help, --version), the usage and version texts.
+// The options (--rate, --printer, --seed, --trace, --view, --help, --version), the usage and
+// version texts.
 #include "platform/command_line.hpp"
 
 #include <getopt.h>
@@ -57,6 +58,30 @@ std::optional<int> ReadRate(std::string_view text) {
   return value;
 }
 
+std::optional<std::int16_t> ReadSeed(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  if (value < kMinSeed || value > kMaxSeed) return std::nullopt;
+  return static_cast<std::int16_t>(value);
+}
+
+void TakeSeed(CommandLine& line, std::string_view value) {
+  const std::optional<std::int16_t> seed = ReadSeed(value);
+  if (!seed) {
+    return Refuse(line, "invalid seed " + Quoted(value) + " (" + std::to_string(kMinSeed) + " to " +
+                            std::to_string(kMaxSeed) + ")");
+  }
+  line.seed = *seed;
+}
+
+void TakeTrace(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Refuse(line, "invalid trace file ''");
+  line.trace_file = std::string(value);
+}
+
+void TakeView(CommandLine& line, std::string_view /*value*/) { line.view = true; }
+
 void TakeHelp(CommandLine& line, std::string_view /*value*/) {
   line.action = CommandLine::Action::kHelp;
 }
@@ -89,6 +114,20 @@ constexpr std::array kOptions = {
            "Ctrl+P switches printer echo on and off: what is written\n"
            "to the screen is then appended to FILE",
            TakePrinter},
+    Option{"seed", '\0', "N",
+           "start with the random seed N (-32768 to 32767) instead\n"
+           "of asking for one",
+           TakeSeed},
+    Option{"trace", '\0', "FILE",
+           "write a CSV line per presentation to FILE: the pass, the\n"
+           "character, the outputs as shown and exactly, the target,\n"
+           "the squared error and whether the target won",
+           TakeTrace},
+    Option{"view", '\0', "",
+           "on a terminal, draw the glyph, the output bars and the\n"
+           "learning curve beside the display; after the run, edit a\n"
+           "glyph and see the trained network's outputs for it",
+           TakeView},
     Option{"help", 'h', "", "show this text", TakeHelp},
     Option{"version", 'V', "", "show the version", TakeVersion},
 };
@@ -203,8 +242,8 @@ std::string UsageText() {
   std::string text =
       "Usage: digipat [OPTION]...\n"
       "Trains a small neural network to recognise the ten digit glyphs, showing\n"
-      "every presentation on an 80 x 25 text screen. It asks for a random seed;\n"
-      "the same seed gives the same run.\n"
+      "every presentation on an 80 x 25 text screen. It asks for a random seed\n"
+      "(or takes it from --seed); the same seed gives the same run.\n"
       "\n";
   for (const Option& option : kOptions) {
     text += option.short_name != '\0' ? std::string("  -") + option.short_name + ", " : "      ";
@@ -226,6 +265,8 @@ std::string UsageText() {
       "\n"
       "Keys: Ctrl+C stops the run, Ctrl+S pauses it and any key resumes, Ctrl+Z\n"
       "suspends it. With TERM unset or dumb, the screen is written as plain text.\n"
+      "In the glyph editor of --view: the arrow keys move, Space toggles a pixel,\n"
+      "a digit key loads that digit's training glyph, Enter or Esc ends.\n"
       "See digipat(1).\n";
   return text;
 }

@@ -1,6 +1,9 @@
-// The options (--rate, --printer, --help, --version), the usage and version texts.
+// The options (--rate, --printer, --seed, --trace, --view, --help, --version), the usage and
+// version texts.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,26 +13,32 @@ namespace digipat {
 constexpr int kExitUsage = 2;  // a command line the program does not take
 constexpr int kMinRate = 1;
 constexpr int kMaxRate = 100000;
+constexpr int kMinSeed = -32768;
+constexpr int kMaxSeed = 32767;
 
 // What the command line asks for.
 struct CommandLine {
   enum class Action : unsigned char { kRun, kHelp, kVersion, kRefuse };
   Action action = Action::kRun;
-  int rate = 0;              // presentations a second; 0: as fast as the run goes
-  std::string printer_file;  // "": no printer behind the echo
-  std::string refusal;       // for kRefuse: the message, as in "invalid option -- 'x'"
+  int rate = 0;                      // presentations a second; 0: as fast as the run goes
+  std::string printer_file;          // "": no printer behind the echo
+  std::optional<std::int16_t> seed;  // nothing: the seed is asked for
+  std::string trace_file;            // "": no trace of the presentations
+  bool view = false;                 // the teaching view and the glyph editor
+  std::string refusal;               // for kRefuse: the message, as in "invalid option -- 'x'"
 };
 
 // Reads the arguments after the program's name with the C library's
-// getopt_long: -h/--help, -V/--version, --rate N and --printer FILE (also
-// --rate=N, --printer=FILE); a long option may be cut to a unique prefix, and
+// getopt_long: -h/--help, -V/--version, --rate N, --printer FILE, --seed N,
+// --trace FILE and --view (a value also after '=', as in --rate=N); a long option may be cut to a
+// unique prefix, and
 // "--" ends the options. The program takes no operands.
 //
 // Options count in order, as in GNU programs: the first --help or --version
 // answers and the rest of the line is not looked at; the first bad option or
 // value refuses the line; an operand refuses it only once every option has
-// been read, so "digipat foo --help" shows the usage. Of repeated --rate and
-// --printer, the last counts.
+// been read, so "digipat foo --help" shows the usage. Of a repeated option
+// with a value, the last counts.
 //
 // Writes nothing. It uses getopt's global state (reset on every call), so
 // it must not run on two threads at once.

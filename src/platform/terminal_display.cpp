@@ -104,9 +104,32 @@ void TerminalDisplay::Changed() {
   if (renderer_ && FrameStale()) DrawFrame();
 }
 
-int TerminalDisplay::LowestTextRow() const {
-  for (int row = grid_.Size().rows; row >= 1; --row) {
-    const std::span<const Cell> cells = grid_.Row(row);
+CellGrid* TerminalDisplay::ViewLayer() {
+  if (!renderer_) return nullptr;
+  if (!view_) {
+    view_.emplace(grid_.Size());
+    composed_.emplace(grid_.Size());
+  }
+  return &*view_;
+}
+
+const CellGrid& TerminalDisplay::Shown() {
+  if (!view_) return grid_;
+  const TextSize size = grid_.Size();
+  for (int row = 1; row <= size.rows; ++row) {
+    const std::span<const Cell> drawn = grid_.Row(row);
+    const std::span<const Cell> view = view_->Row(row);
+    for (int column = 1; column <= size.columns; ++column) {
+      const auto index = static_cast<std::size_t>(column - 1);
+      composed_->WriteCell(row, column, drawn[index] == Cell{} ? view[index] : drawn[index]);
+    }
+  }
+  return *composed_;
+}
+
+int TerminalDisplay::LowestTextRow(const CellGrid& grid) {
+  for (int row = grid.Size().rows; row >= 1; --row) {
+    const std::span<const Cell> cells = grid.Row(row);
     if (std::any_of(cells.begin(), cells.end(), [](Cell cell) { return cell != Cell{}; })) {
       return row;
     }
@@ -122,9 +145,10 @@ void TerminalDisplay::DrawFrame() {
   FollowForeground();
   if (!TerminalSetUp()) return;  // a background job draws nothing
   if (TakeRedrawRequest()) Resized(TerminalSize(screen_fd_));
-  const std::string_view frame = renderer_->Render(grid_, cursor_, shape_);
+  const CellGrid& shown = Shown();
+  const std::string_view frame = renderer_->Render(shown, cursor_, shape_);
   if (frame.empty()) return;
-  const int text_row = LowestTextRow();
+  const int text_row = LowestTextRow(shown);
   const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;
   // Until the frame is written the terminal may show either frame's text.
   SetRestoreRow(std::max(shown_row, shown_text_row_));

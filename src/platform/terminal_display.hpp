@@ -45,6 +45,12 @@ class TerminalDisplay {
   void SetCursorShape(CursorShape shape);
   void Bell();
 
+  // The layer of a view of the program's own, made at the first call (null
+  // when headless): shown where the program's cells are blank, so that it
+  // never hides what the program writes.
+  CellGrid* ViewLayer();
+  void ViewChanged() { Changed(); }
+
   // Shows everything drawn so far (nothing when headless or gone).
   void DrawFrame();
   // Draws a frame when something changed and the frame clock allows one; for
@@ -66,13 +72,17 @@ class TerminalDisplay {
   void Changed();
   bool FrameDue() const;    // the frame interval has passed
   bool FrameStale() const;  // the last frame has grown stale
-  int LowestTextRow() const;
+  static int LowestTextRow(const CellGrid& grid);
+  // The program's grid with the view's cells in its blank ones.
+  const CellGrid& Shown();
   void Resized(TextSize terminal);
   void WriteToTerminal(std::span<const std::uint8_t> bytes);
 
   const int screen_fd_;
   TextSize smallest_terminal_size_{80, 25};  // since the start
   CellGrid grid_;
+  std::optional<CellGrid> view_;      // with ViewLayer only
+  std::optional<CellGrid> composed_;  // the same
   std::optional<TerminalRenderer> renderer_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;

@@ -107,6 +107,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void WriteStderr(std::string_view text) override;
   StdoutState Stdout() const override;
   void Flush() override;
+  // The view is drawn only on a terminal that shows the program's output.
+  CellGrid* ViewLayer() override {
+    return files_.stdout_is_console ? display_.ViewLayer() : nullptr;
+  }
+  void ViewChanged() override { display_.ViewChanged(); }
 
   // EventWaiter: shows the screen and waits briefly for a key event.
   void WaitForKeyEvent() override;

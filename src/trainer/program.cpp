@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 
 #include "console/exit_sequence.hpp"
 #include "console/line_editor.hpp"
@@ -14,9 +15,13 @@
 #include "runtime/line_hook.hpp"
 #include "runtime/message_table.hpp"
 #include "runtime/run_error.hpp"
+#include "trainer/glyph_editor.hpp"
+#include "trainer/presentation.hpp"
+#include "trainer/presentation_trace.hpp"
 #include "trainer/program_lines.hpp"
 #include "trainer/progress_display.hpp"
 #include "trainer/seed_prompt.hpp"
+#include "trainer/teaching_view.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
 
@@ -29,14 +34,16 @@ constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 3
 // Everything one run holds, for the whole run.
 struct Run {
   Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
-      LineTraceSink* trace)
+      const RunOptions& options)
       : screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
         hook(events, waiter),
         trainer(state, generator, hook),
-        display(screen, output) {
-    hook.SetTrace(trace);
+        display(screen, output),
+        seed(options.seed) {
+    hook.SetTrace(options.line_trace);
+    TakeObservers(host, options);
     // A paced run waits at the clear that begins each presentation's display,
     // while the screen shows the whole display before it.
     if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
@@ -50,6 +57,27 @@ struct Run {
   TrainerState state;
   Trainer trainer;
   ProgressDisplay display;
+  std::optional<std::int16_t> seed;
+  std::unique_ptr<PresentationTrace> trace;  // its buffer only with a trace
+  std::optional<TeachingView> view;
+  std::array<PresentationObserver*, 2> observers{};
+  std::optional<ObservedDisplay> observed;
+  // The progress display, with the observers when there are any.
+  DisplayPoints* shown = &display;
+
+ private:
+  void TakeObservers(ConsoleHost& host, const RunOptions& options) {
+    std::size_t count = 0;
+    if (options.trace != nullptr) {
+      trace = std::make_unique<PresentationTrace>(*options.trace);
+      observers[count++] = trace.get();
+    }
+    if (CellGrid* layer = options.view ? host.ViewLayer() : nullptr) {
+      observers[count++] = &view.emplace(*layer, host);
+    }
+    if (count == 0) return;
+    shown = &observed.emplace(display, std::span(observers.data(), count));
+  }
 };
 
 // The main routine: lines 100 to 5200 in order.
@@ -58,13 +86,17 @@ void ProgramSequence(Run& run) {
   RunLineHook(run.hook, 345);
   run.screen.ClearScreen();
   RunLineHook(run.hook, 350);
-  SeedPrompt(run.output, run.editor, run.generator);
+  if (run.seed) {
+    run.generator.ReseedFromInteger(*run.seed);
+  } else {
+    SeedPrompt(run.output, run.editor, run.generator);
+  }
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
   DataReader reader(TrainingData());
   run.trainer.LoadTrainingSet(reader);
-  run.trainer.TrainNetwork(run.display);
+  run.trainer.TrainNetwork(*run.shown);
   // Control passes through the data lines, which run only their hooks.
   for (const SourceLine& line : kSourceLines) {
     if (line.kind == LineKind::kData) run.hook(line.number);
@@ -96,14 +128,40 @@ ErrorCode LastOutputEnding(ConsoleHost& host) {
   return stdout_state.reader_gone ? kOutputClosed : kOutputFailure;
 }
 
+// After a normal end with the view, on the console: the trained network
+// tried on a glyph of the user's own, starting from the last one presented.
+void TryTrainedNetwork(Run& run, ConsoleHost& host, KeyEvents& events) {
+  if (!run.view || !host.StdinIsConsole() || !host.StdoutIsConsole()) return;
+  GlyphPixels last{};
+  for (int m = 1; m <= kPixelCount; ++m) {
+    last[static_cast<std::size_t>(m - 1)] = run.state.Patterns.Get(kGlyphCount, m) != 0;
+  }
+  GlyphEditor editor(run.state, last);
+  RunGlyphEditor(host, events, editor, *run.view);
+}
+
+// What the trace has buffered goes out at every ending; a failure now, or
+// one before, ends a run that had not failed otherwise.
+ErrorCode TraceEnding(Run& run, ErrorCode termination_reason) {
+  if (!run.trace || run.trace->Flush() || termination_reason != 0) return termination_reason;
+  return kTraceFailure;
+}
+
 }  // namespace
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
                LineTraceSink* trace) {
+  return RunProgram(
+      host, events, waiter, printer,
+      RunOptions{.seed = std::nullopt, .trace = nullptr, .view = false, .line_trace = trace});
+}
+
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+               const RunOptions& options) {
   std::unique_ptr<Run> run;
   ErrorCode termination_reason = 0;
   try {
-    run = std::make_unique<Run>(host, events, waiter, printer, trace);
+    run = std::make_unique<Run>(host, events, waiter, printer, options);
   } catch (const std::bad_alloc&) {
     host.WriteStderr(MessageText(kOutOfMemory));
     host.WriteStderr("\n");
@@ -111,11 +169,15 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   }
   try {
     ProgramSequence(*run);
+    // The trace is complete when the training is, before the editor waits.
+    if (run->trace && !run->trace->Flush()) RaiseRunError(kTraceFailure);
+    TryTrainedNetwork(*run, host, events);
   } catch (const RunError& error) {
     termination_reason = error.Code();
   } catch (const std::bad_alloc&) {
     termination_reason = kOutOfMemory;
   }
+  termination_reason = TraceEnding(*run, termination_reason);
   run->output.FlushStdout();
   if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =

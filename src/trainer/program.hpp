@@ -1,6 +1,9 @@
 // RunProgram: the main routine and the run's ending.
 #pragma once
 
+#include <cstdint>
+#include <optional>
+
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
@@ -20,5 +23,23 @@ constexpr int kExitOutputClosed = 141;  // 128 plus the broken-pipe signal's num
 // the terminal back. A trace, when given, receives every line the run passes.
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
                LineTraceSink* trace = nullptr);
+
+class TraceDevice;
+
+// What a run may do besides the program's own steps.
+struct RunOptions {
+  // The seed, given beforehand: line 350 reseeds with it instead of asking.
+  std::optional<std::int16_t> seed;
+  // Receives a CSV line per presentation; its failure ends the run with
+  // kTraceFailure (exit status 1).
+  TraceDevice* trace = nullptr;
+  // The teaching view in the console's view layer, when it has one, and the
+  // glyph editor after a normal end when both standard streams are the console.
+  bool view = false;
+  LineTraceSink* line_trace = nullptr;
+};
+
+int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+               const RunOptions& options);
 
 }  // namespace digipat

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -92,7 +94,9 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
       {{"---rate", "3"}, "unrecognized option '---rate'"},
       // An empty name is a prefix of every option.
       {{"--=x"},
-       "option '--=x' is ambiguous; possibilities: '--rate' '--printer' '--help' '--version'"},
+       "option '--=x' is ambiguous; possibilities: '--rate' '--printer' '--seed' '--trace' "
+       "'--view' "
+       "'--help' '--version'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-xh"}, "invalid option -- 'x'"},
       {{"-x", "--help"}, "invalid option -- 'x'"},
@@ -122,6 +126,53 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
     EXPECT_EQ(line.refusal, c.refusal) << Joined(c.arguments);
   }
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+
+TEST(CommandLine, SeedTraceAndView) {
+  const struct {
+    std::vector<const char*> arguments;
+    std::optional<std::int16_t> seed;
+    std::string trace;
+    bool view;
+  } runs[] = {
+      {{}, std::nullopt, "", false},
+      {{"--seed", "0"}, 0, "", false},
+      {{"--seed=-32768"}, -32768, "", false},
+      {{"--seed", "32767", "--view"}, 32767, "", true},
+      {{"--seed", "-0"}, 0, "", false},
+      {{"--seed", "5", "--seed", "7"}, 7, "", false},
+      {{"--trace", "t.csv", "--vi"}, std::nullopt, "t.csv", true},
+      {{"--trace=a", "--trace", "b"}, std::nullopt, "b", false},
+  };
+  for (const auto& c : runs) {
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.action, Action::kRun) << Joined(c.arguments) << line.refusal;
+    EXPECT_EQ(line.seed, c.seed) << Joined(c.arguments);
+    EXPECT_EQ(line.trace_file, c.trace) << Joined(c.arguments);
+    EXPECT_EQ(line.view, c.view) << Joined(c.arguments);
+  }
+  const struct {
+    std::vector<const char*> arguments;
+    std::string refusal;
+  } refusals[] = {
+      {{"--seed", "32768"}, "invalid seed '32768' (-32768 to 32767)"},
+      {{"--seed", "-32769"}, "invalid seed '-32769' (-32768 to 32767)"},
+      {{"--seed", "1.5"}, "invalid seed '1.5' (-32768 to 32767)"},
+      {{"--seed", "1e3"}, "invalid seed '1e3' (-32768 to 32767)"},
+      {{"--seed", "+3"}, "invalid seed '+3' (-32768 to 32767)"},
+      {{"--seed", " 3"}, "invalid seed ' 3' (-32768 to 32767)"},
+      {{"--seed", ""}, "invalid seed '' (-32768 to 32767)"},
+      {{"--seed", "99999999999"}, "invalid seed '99999999999' (-32768 to 32767)"},
+      {{"--seed"}, "option '--seed' requires an argument"},
+      {{"--trace", ""}, "invalid trace file ''"},
+      {{"--trace"}, "option '--trace' requires an argument"},
+      {{"--view=1"}, "option '--view' doesn't allow an argument"},
+  };
+  for (const auto& c : refusals) {
+    const CommandLine line = Read(c.arguments);
+    EXPECT_EQ(line.action, Action::kRefuse) << Joined(c.arguments);
+    EXPECT_EQ(line.refusal, c.refusal) << Joined(c.arguments);
+  }
 }
 
 // A parse that stopped inside a group of short options leaves getopt in the

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,6 +50,11 @@ class MemoryHost : public ConsoleHost {
   StdoutState Stdout() const override { return stdout_state_; }
   void WriteStderr(std::string_view text) override { stderr_text_.append(text); }
   void Flush() override { ++flush_count_; }
+  CellGrid* ViewLayer() override { return view_layer_ ? &*view_layer_ : nullptr; }
+  void ViewChanged() override { ++view_changes_; }
+  // A layer for the program's view, of the screen's size.
+  void EnableViewLayer() { view_layer_.emplace(grid_.Size()); }
+  int ViewChanges() const { return view_changes_; }
 
   // Script.
   void PushKey(Key key) { keys_.push_back(ScriptEntry{key}); }
@@ -109,6 +115,8 @@ class MemoryHost : public ConsoleHost {
   std::deque<ScriptEntry> keys_;
   std::function<void(MemoryHost&)> read_key_hook_;
   bool has_console_ = true;
+  std::optional<CellGrid> view_layer_;
+  int view_changes_ = 0;
   bool stdin_is_console_ = true;
   bool stdout_is_console_ = true;
   bool typed_line_shown_ = false;

@@ -7,12 +7,15 @@
 #include <array>
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 #include <new>
 
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "memory_host.hpp"
+#include "trainer/presentation_trace.hpp"
 #include "trainer/progress_display.hpp"
+#include "trainer/teaching_view.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer_fixture.hpp"
 
@@ -111,6 +114,38 @@ TEST(Allocations, FromTheFirstWeightToTheLastScreenNothingIsAllocated) {
   f.trainer.TrainNetwork(display);
   EXPECT_EQ(allocation_count.load() - before, 0);
   EXPECT_EQ(host.RowText(12).substr(0, 17), "Pass number  1000");
+}
+
+// A trace device that keeps only the count of its bytes.
+class CountingDevice final : public TraceDevice {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    bytes_ += bytes.size();
+    return true;
+  }
+  std::size_t bytes_ = 0;
+};
+
+TEST(Allocations, TheTraceAndTheViewAllocateNothingEither) {
+  MemoryHost host;
+  host.EnableViewLayer();
+  testing::TrainerFixture f(0);
+  Screen screen(host);
+  TextOutput output(screen, host, f.events, nullptr);
+  ProgressDisplay progress(screen, output);
+  CountingDevice device;
+  auto trace = std::make_unique<PresentationTrace>(device);
+  TeachingView view(*host.ViewLayer(), host);
+  PresentationObserver* observers[] = {trace.get(), &view};
+  ObservedDisplay display(progress, observers);
+  DataReader reader(TrainingData());
+  const long before = allocation_count.load();
+  f.trainer.FillWeights();
+  f.trainer.LoadTrainingSet(reader);
+  f.trainer.TrainNetwork(display);
+  EXPECT_TRUE(trace->Flush());
+  EXPECT_EQ(allocation_count.load() - before, 0);
+  EXPECT_GT(device.bytes_, 2000000U);
 }
 
 }  // namespace

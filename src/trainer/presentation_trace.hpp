@@ -1,0 +1,61 @@
+// PresentationTrace: one CSV line per presentation, buffered, for a trace file.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "print/fixed_text.hpp"
+#include "trainer/presentation.hpp"
+
+namespace digipat {
+
+// Where the trace's bytes go. Write returns false when they could not all be
+// written.
+class TraceDevice {
+ public:
+  virtual ~TraceDevice() = default;
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// The header line of a trace: the pass, the character, each neuron's output as
+// the display shows it (".####"), the same outputs exactly (the shortest text
+// that reads back as the same Single), the target neuron, the squared error
+// and whether the target alone has the highest output (1 or 0).
+std::string_view TraceHeader();
+
+// The longest data line: 4 + 2 + 10 x 7 + 10 x 15 + 2 + 15 + 1 characters,
+// 25 commas and a line feed.
+constexpr std::size_t kMaxTraceLineLength = 270;
+using TraceLine = FixedText<kMaxTraceLineLength>;
+
+// The data line of one presentation, ending in a line feed.
+TraceLine FormatTraceLine(const PresentationRecord& record);
+
+// The header, then a line per presentation, gathered in a buffer of fixed
+// size and written to the device whenever the next line would not fit, so
+// that a run allocates nothing for its trace.
+class PresentationTrace final : public PresentationObserver {
+ public:
+  static constexpr std::size_t kBufferSize = 64 * 1024;
+
+  explicit PresentationTrace(TraceDevice& device);
+
+  // Raises kTraceFailure when a full buffer cannot be written: the run ends
+  // there rather than lose the rest.
+  void OnPresentation(const PresentationRecord& record) override;
+  // Writes what is buffered; false when the device failed, now or before.
+  bool Flush();
+
+ private:
+  void Append(std::string_view text);
+
+  TraceDevice& device_;
+  std::array<std::uint8_t, kBufferSize> buffer_;
+  std::size_t length_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace digipat

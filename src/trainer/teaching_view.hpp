@@ -1,0 +1,80 @@
+// TeachingView: the glyph, the output bars, the learning curve and the score, in the cells the
+// display leaves free.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "console/cell_grid.hpp"
+#include "trainer/glyph_editor.hpp"
+#include "trainer/presentation.hpp"
+
+namespace digipat {
+
+// Drawn into a layer of its own that the console shows over the cells the
+// program leaves blank. It uses only cells that the progress display never
+// writes: columns 52 to 80 of rows 1 to 12 (a bar beside each neuron line)
+// and rows 14 to 24 (the glyph, the score and the learning curve); row 13,
+// where the cursor waits, and row 25 stay free.
+//
+//   rows 1-10, col 52: the neuron's digit; cols 54-69: its output as a bar of
+//   16 cells in half-cell steps; col 71: "T" for the target; col 72: a
+//   left-pointing triangle for the highest output (every one on a tie);
+//   cols 74-80: in the editor, the output as the display shows it.
+//   row 12, col 52: the legend of the marks.
+//   rows 14-19, cols 1-10: the glyph presented, two cells a pixel.
+//   row 21: "recognised N of 10" for the last complete pass.
+//   rows 14-24, cols 20-75: the pass error (the presentations' squared errors
+//   summed) of every pass so far on a log scale from 0.001 to 100, one
+//   column for 20 passes, in block and shade glyphs.
+//
+// Each update writes only the cells that change, and tells the console.
+class TeachingView final : public PresentationObserver, public GlyphEditorView {
+ public:
+  static constexpr int kFirstBarRow = 1;
+  static constexpr int kDigitColumn = 52;
+  static constexpr int kBarColumn = 54;
+  static constexpr int kBarCells = 16;
+  static constexpr int kTargetMarkColumn = 71;
+  static constexpr int kHighestMarkColumn = 72;
+  static constexpr int kValueColumn = 74;
+  static constexpr int kLegendRow = 12;
+  static constexpr int kTitleRow = 14;
+  static constexpr int kGlyphRow = 15;
+  static constexpr int kGlyphColumn = 3;
+  static constexpr int kScoreRow = 21;
+  static constexpr int kHelpRow = 22;
+  static constexpr int kCurveLabelColumn = 20;
+  static constexpr int kCurveColumn = 26;
+  static constexpr int kCurveColumns = 50;
+  static constexpr int kCurveBottomRow = 24;
+  static constexpr int kCurveRows = 10;
+  static constexpr int kPassesPerColumn = kPassCount / kCurveColumns;
+
+  // Draws the legend and the titles. `console` is told of every update.
+  TeachingView(CellGrid& layer, ConsoleHost& console);
+
+  void OnPresentation(const PresentationRecord& record) override;
+  void ShowEditor(const GlyphEditor& editor) override;
+
+  // The curve's height of a pass error, in half cells: 0 (at most 0.001) to 20.
+  static int CurveLevel(Single pass_error);
+  // The bar's length of an output, in half cells: 0 to 32, to the nearest.
+  static int BarLength(Single output);
+
+ private:
+  void Put(int row, int column, std::uint8_t code);
+  void PutText(int row, int column, std::string_view text);
+  void DrawBars(const NetworkOutputs& outputs, int target, bool with_values);
+  void DrawGlyph(const GlyphPixels& pixels);
+  void DrawCursorMarks(int row, int column);
+  void DrawCurveColumn(int column, int level);
+  void DrawScore(int recognised);
+
+  CellGrid& layer_;
+  ConsoleHost& console_;
+  Single pass_error_ = 0;
+  int pass_recognised_ = 0;
+};
+
+}  // namespace digipat

@@ -1,0 +1,468 @@
+// The forward pass, the presentation records, the trace, the teaching view and the glyph editor.
+#include <gmp.h>
+#include <gtest/gtest.h>
+#include <mpfr.h>
+
+#include <bit>
+#include <cfloat>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "console/screen.hpp"
+#include "console/text_output.hpp"
+#include "memory_host.hpp"
+#include "print/formatted_field.hpp"
+#include "print/shortest_text.hpp"
+#include "reference_data.hpp"
+#include "trainer/forward_pass.hpp"
+#include "trainer/glyph_editor.hpp"
+#include "trainer/presentation.hpp"
+#include "trainer/presentation_trace.hpp"
+#include "trainer/progress_display.hpp"
+#include "trainer/teaching_view.hpp"
+#include "trainer_fixture.hpp"
+
+namespace digipat {
+namespace {
+
+// The shortest round-trip text found the slow way: the fewest digits that
+// printf's correctly rounded exponent form gives and strtof reads back, then
+// plain or exponent notation, whichever is shorter (plain on a tie); a
+// whole number in plain notation with its own digits.
+std::string ReferenceShortest(float value) {
+  if (value == 0) return std::signbit(value) ? "-0" : "0";
+  std::string digits;
+  int exponent = 0;
+  const bool negative = value < 0;
+  for (int precision = 1; precision <= 9; ++precision) {
+    std::array<char, 40> text{};
+    std::snprintf(text.data(), text.size(), "%.*e", precision - 1, static_cast<double>(value));
+    if (std::strtof(text.data(), nullptr) != value) continue;
+    const std::string form(text.data());
+    const std::size_t e = form.find('e');
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+      if (form[i] != '.') digits += form[i];
+    }
+    exponent = std::atoi(form.c_str() + e + 1);
+    break;
+  }
+  std::string plain;
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= count - 1) {
+    // A whole number: its own digits are as short as the rounded ones and nearer.
+    std::array<char, 48> whole{};
+    std::snprintf(whole.data(), whole.size(), "%.0f", std::fabs(static_cast<double>(value)));
+    plain = whole.data();
+  } else if (exponent >= 0) {
+    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
+            digits.substr(static_cast<std::size_t>(exponent + 1));
+  } else {
+    plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+  }
+  std::array<char, 16> power{};
+  std::snprintf(power.data(), power.size(), "e%c%02d", exponent < 0 ? '-' : '+',
+                std::abs(exponent));
+  const std::string scientific =
+      digits.substr(0, 1) + (count > 1 ? "." + digits.substr(1) : "") + power.data();
+  const std::string sign = negative ? "-" : "";
+  return sign + (scientific.size() < plain.size() ? scientific : plain);
+}
+
+TEST(ShortestText, KnownValues) {
+  const struct {
+    float value;
+    std::string_view text;
+  } cases[] = {
+      {0.0F, "0"},
+      {-0.0F, "-0"},
+      {1.0F, "1"},
+      {0.5F, "0.5"},
+      {0.1F, "0.1"},
+      {1.0F / 3, "0.33333334"},
+      {0.001F, "0.001"},
+      {0.0001F, "1e-04"},  // shorter than 0.0001
+      {1e-5F, "1e-05"},
+      {16777216.0F, "16777216"},
+      {123456789.0F, "123456792"},  // as short as 123456790, and exact
+      {1e10F, "1e+10"},
+      {FLT_MAX, "3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {-FLT_MIN, "-1.1754944e-38"},
+      {0.91572523F, "0.91572523"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortestText(c.value).View(), c.text) << c.text;
+}
+
+TEST(ShortestText, AgreesWithTheSlowWayAndReadsBack) {
+  std::mt19937 random(12345);
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    const std::string text(ShortestText(value).View());
+    ASSERT_EQ(text, ReferenceShortest(value)) << std::bit_cast<std::uint32_t>(value);
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)),
+              std::bit_cast<std::uint32_t>(value));
+    ++checked;
+  }
+  EXPECT_GT(checked, 190000);
+}
+
+TEST(Presentation, SquaredErrorAndRecognition) {
+  NetworkOutputs targets{};
+  targets[2] = 1;  // neuron 3
+  NetworkOutputs outputs{};
+  EXPECT_EQ(SquaredError(outputs, targets), 1.0F);
+  outputs.fill(0.5F);
+  EXPECT_EQ(SquaredError(outputs, targets), 2.5F);
+  EXPECT_FALSE(IsRecognised(outputs, 3)) << "a tie of all ten";
+  EXPECT_TRUE(IsHighest(outputs, 1) && IsHighest(outputs, 10));
+  outputs[2] = 0.75F;
+  EXPECT_TRUE(IsRecognised(outputs, 3));
+  EXPECT_FALSE(IsHighest(outputs, 1));
+  outputs[9] = 0.75F;
+  EXPECT_FALSE(IsRecognised(outputs, 3)) << "a tie with neuron 10";
+  EXPECT_TRUE(IsHighest(outputs, 3) && IsHighest(outputs, 10));
+  EXPECT_FALSE(IsRecognised(outputs, 0));
+  EXPECT_EQ(TargetNeuron(targets), 3);
+  EXPECT_EQ(TargetNeuron(NetworkOutputs{}), 0);
+}
+
+// Calls `check` with every presentation of a seed-0 run and the state as it
+// stands at display point 3.
+template <typename Check>
+void EveryPresentation(testing::TrainerFixture& f, Check check) {
+  struct Observer final : PresentationObserver {
+    explicit Observer(Check& c) : check(c) {}
+    void OnPresentation(const PresentationRecord& record) override { check(record); }
+    Check& check;
+  } observer(check);
+  PresentationObserver* observers[] = {&observer};
+  NoDisplay none;
+  ObservedDisplay display(none, observers);
+  f.Prepare();
+  f.trainer.TrainNetwork(display);
+}
+
+TEST(ForwardPass, GivesEveryPresentationsOutputsBitForBit) {
+  testing::TrainerFixture f(0);
+  int presentations = 0;
+  int differences = 0;
+  EveryPresentation(f, [&](const PresentationRecord& record) {
+    ++presentations;
+    const NetworkOutputs outputs = ForwardPass(f.state, TrainingInputs(f.state, record.character));
+    for (std::size_t j = 0; j < outputs.size(); ++j) {
+      if (std::bit_cast<std::uint32_t>(outputs[j]) !=
+          std::bit_cast<std::uint32_t>(record.outputs[j])) {
+        ++differences;
+      }
+    }
+  });
+  EXPECT_EQ(presentations, 10000);
+  EXPECT_EQ(differences, 0);
+}
+
+class StringDevice final : public TraceDevice {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    ++writes;
+    if (fail) return false;
+    text.append(bytes.begin(), bytes.end());
+    return true;
+  }
+  std::string text;
+  int writes = 0;
+  bool fail = false;
+};
+
+// (t - o) * (t - o) + e in 64-bit precision, rounded to 24 bits: one step
+// of a trainer statement, as MPFR computes it.
+float ReferenceErrorStep(float target, float output, float error) {
+  mpfr_t d;
+  mpfr_t sum;
+  mpfr_inits2(64, d, sum, static_cast<mpfr_ptr>(nullptr));
+  mpfr_set_flt(d, target, MPFR_RNDN);
+  mpfr_sub_d(d, d, static_cast<double>(output), MPFR_RNDN);
+  mpfr_mul(d, d, d, MPFR_RNDN);
+  mpfr_add_d(sum, d, static_cast<double>(error), MPFR_RNDN);
+  const float stored = mpfr_get_flt(sum, MPFR_RNDN);
+  mpfr_clears(d, sum, static_cast<mpfr_ptr>(nullptr));
+  return stored;
+}
+
+// The whole trace of seed 0, line by line from the reference activations (bit
+// patterns) and the display's texts in tests/data.
+std::vector<std::string> ReferenceTrace() {
+  const auto shown = testing::ReferenceDataLines("seed0-display.txt");
+  const auto bits = testing::ReferenceDataLines("seed0-activations.txt");
+  std::vector<std::string> lines{std::string(TraceHeader())};
+  for (std::size_t i = 0; i < bits.size(); ++i) {
+    std::istringstream shown_in(shown[i]);
+    std::istringstream bits_in(bits[i]);
+    int pass = 0;
+    int character = 0;
+    shown_in >> pass >> character;
+    bits_in >> pass >> character;
+    std::string line = std::to_string(pass) + "," + std::to_string(character);
+    std::array<float, 10> outputs{};
+    for (int j = 0; j < 10; ++j) {
+      std::string text;
+      shown_in >> text;
+      line += "," + text;
+    }
+    for (float& out : outputs) {
+      std::string hex;
+      bits_in >> hex;
+      out = std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+      line += "," + ReferenceShortest(out);
+    }
+    const int target = character;  // the glyphs are 1 to 9, then 0 for neuron 10
+    float error = 0;
+    bool alone = true;
+    for (int j = 1; j <= 10; ++j) {
+      const float out = outputs[static_cast<std::size_t>(j - 1)];
+      error = ReferenceErrorStep(j == target ? 1.0F : 0.0F, out, error);
+      if (j != target && !(out < outputs[static_cast<std::size_t>(target - 1)])) alone = false;
+    }
+    line += "," + std::to_string(target) + "," + ReferenceShortest(error) + (alone ? ",1" : ",0");
+    lines.push_back(line + "\n");
+  }
+  return lines;
+}
+
+TEST(PresentationTrace, SeedZeroIsTheReference) {
+  testing::TrainerFixture f(0);
+  StringDevice device;
+  PresentationTrace trace(device);
+  PresentationObserver* observers[] = {&trace};
+  NoDisplay none;
+  ObservedDisplay display(none, observers);
+  f.Prepare();
+  f.trainer.TrainNetwork(display);
+  ASSERT_TRUE(trace.Flush());
+  EXPECT_GT(device.writes, 10) << "the buffer is written as it fills";
+  const std::vector<std::string> expected = ReferenceTrace();
+  ASSERT_EQ(expected.size(), 10001U);
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_EQ(device.text.substr(at, expected[i].size()), expected[i]) << "line " << i + 1;
+    at += expected[i].size();
+  }
+  EXPECT_EQ(at, device.text.size());
+  EXPECT_EQ(device.text.find('\r'), std::string::npos);
+}
+
+TEST(PresentationTrace, AFailedWriteEndsTheRunAndIsNotTriedAgain) {
+  testing::TrainerFixture f(0);
+  StringDevice device;
+  device.fail = true;
+  PresentationTrace trace(device);
+  PresentationObserver* observers[] = {&trace};
+  NoDisplay none;
+  ObservedDisplay display(none, observers);
+  f.Prepare();
+  try {
+    f.trainer.TrainNetwork(display);
+    FAIL() << "the run went on";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.Code(), kTraceFailure);
+  }
+  EXPECT_LT(f.state.PassNumber, 1000.0F);
+  EXPECT_FALSE(trace.Flush());
+  EXPECT_EQ(device.writes, 1);
+}
+
+TEST(TeachingView, BarAndCurveLevels) {
+  const struct {
+    float output;
+    int halves;
+  } bars[] = {
+      {0.0F, 0},  {1.0F / 64 - 1e-6F, 0}, {1.0F / 64, 1}, {0.5F, 16}, {0.99F, 32}, {1.0F, 32},
+      {-1.0F, 0}, {std::nanf(""), 0}};
+  for (const auto& c : bars) EXPECT_EQ(TeachingView::BarLength(c.output), c.halves) << c.output;
+  const struct {
+    float error;
+    int level;
+  } curve[] = {{0.0F, 0},  {0.001F, 0}, {0.0011F, 1}, {0.01F, 4}, {0.011F, 5},
+               {1.0F, 12}, {20.0F, 18}, {56.3F, 20},  {1e6F, 20}};
+  for (const auto& c : curve) EXPECT_EQ(TeachingView::CurveLevel(c.error), c.level) << c.error;
+}
+
+std::string LayerRow(const CellGrid& grid, int row) {
+  std::string text;
+  for (const Cell cell : grid.Row(row)) text += static_cast<char>(cell.code);
+  return text;
+}
+
+TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
+  MemoryHost host;
+  host.EnableViewLayer();
+  testing::TrainerFixture f(0);
+  Screen screen(host);
+  TextOutput output(screen, host, f.events, nullptr);
+  ProgressDisplay progress(screen, output);
+  TeachingView view(*host.ViewLayer(), host);
+  bool overlapped = false;
+  struct Checker final : PresentationObserver {
+    Checker(MemoryHost& h, bool& o) : host(h), overlapped(o) {}
+    void OnPresentation(const PresentationRecord& /*record*/) override {
+      const CellGrid& layer = *host.ViewLayer();
+      for (int row = 1; row <= 25; ++row) {
+        for (int column = 1; column <= 80; ++column) {
+          if (layer.CellAt(row, column) != Cell{} && host.Grid().CellAt(row, column) != Cell{}) {
+            overlapped = true;
+          }
+        }
+      }
+    }
+    MemoryHost& host;
+    bool& overlapped;
+  } checker(host, overlapped);
+  PresentationObserver* observers[] = {&view, &checker};
+  ObservedDisplay display(progress, observers);
+  f.Prepare();
+  f.trainer.TrainNetwork(display);
+  EXPECT_FALSE(overlapped);
+
+  const CellGrid& layer = *host.ViewLayer();
+  for (int row = 1; row <= 25; ++row) {
+    const std::string text = LayerRow(layer, row);
+    if (row <= 12) {
+      EXPECT_EQ(text.substr(0, 51), std::string(51, ' ')) << row;
+    }
+    if (row == 13 || row == 25) {
+      EXPECT_EQ(text, std::string(80, ' ')) << row;
+    }
+  }
+  EXPECT_EQ(LayerRow(layer, 21).substr(0, 19), "recognised 10 of 10");
+  EXPECT_EQ(LayerRow(layer, 14).substr(0, 47), "Glyph              Pass error, passes 1 to 1000");
+  // Glyph 10 (the digit 0) was presented last: its pixels, two cells each.
+  for (int r = 0; r < 5; ++r) {
+    for (int k = 0; k < 4; ++k) {
+      const bool on = f.state.Patterns.Get(10, r * 4 + k + 1) != 0;
+      EXPECT_EQ(layer.CellAt(15 + r, 3 + 2 * k).code, on ? 219 : 176) << r << k;
+    }
+  }
+  // Neuron 10 was the target and the highest: both marks on row 10 alone.
+  for (int row = 1; row <= 10; ++row) {
+    EXPECT_EQ(layer.CellAt(row, 71).code, row == 10 ? 'T' : ' ') << row;
+    EXPECT_EQ(layer.CellAt(row, 72).code, row == 10 ? 17 : ' ') << row;
+  }
+  // Every one of the 50 curve columns drawn; it falls from the first to the last.
+  auto height = [&](int column) {
+    int cells = 0;
+    for (int row = 15; row <= 24; ++row) cells += layer.CellAt(row, column).code != ' ' ? 1 : 0;
+    return cells;
+  };
+  for (int column = 26; column < 76; ++column) EXPECT_GT(height(column), 0) << column;
+  EXPECT_GT(height(26), height(75) + 3);
+  EXPECT_EQ(LayerRow(layer, 24).substr(76), "    ");
+}
+
+GlyphPixels Blank() { return GlyphPixels{}; }
+
+Key Char(char c) { return Key::Character(static_cast<std::uint8_t>(c)); }
+
+TEST(GlyphEditor, KeysMoveToggleLoadAndLeave) {
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  using Outcome = GlyphEditor::Outcome;
+  const Key up = Key::Named(NamedKey::kUp);
+  const Key down = Key::Named(NamedKey::kDown);
+  const Key left = Key::Named(NamedKey::kLeft);
+  const Key right = Key::Named(NamedKey::kRight);
+  const struct {
+    std::vector<Key> keys;
+    Outcome last;
+    int row;
+    int column;
+    std::vector<int> on;  // pixels on, numbered 1 to 20 row by row
+  } cases[] = {
+      {{Char(' ')}, Outcome::kChanged, 1, 1, {1}},
+      {{Char(' '), Char(' ')}, Outcome::kChanged, 1, 1, {}},
+      {{up}, Outcome::kNone, 1, 1, {}},
+      {{left}, Outcome::kNone, 1, 1, {}},
+      {{right, right, right, right}, Outcome::kNone, 1, 4, {}},
+      {{down, down, down, down, down}, Outcome::kNone, 5, 1, {}},
+      {{right, down, Char(' ')}, Outcome::kChanged, 2, 2, {6}},
+      {{down, down, down, down, right, right, right, Char(' ')}, Outcome::kChanged, 5, 4, {20}},
+      {{down, up}, Outcome::kMoved, 1, 1, {}},
+      {{Char('x')}, Outcome::kNone, 1, 1, {}},
+      {{Key::Named(NamedKey::kHome)}, Outcome::kNone, 1, 1, {}},
+      {{Char('\r')}, Outcome::kLeave, 1, 1, {}},
+      {{Char('\x1b')}, Outcome::kLeave, 1, 1, {}},
+      {{Key{Key::Kind::kEndOfInput, 0, NamedKey::kNone}}, Outcome::kLeave, 1, 1, {}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const auto& c = cases[i];
+    GlyphEditor editor(f.state, Blank());
+    Outcome outcome = Outcome::kNone;
+    for (const Key key : c.keys) outcome = editor.Apply(key);
+    EXPECT_EQ(outcome, c.last) << "case " << i;
+    EXPECT_EQ(editor.CursorRow(), c.row) << "case " << i;
+    EXPECT_EQ(editor.CursorColumn(), c.column) << "case " << i;
+    GlyphPixels expected{};
+    for (const int m : c.on) expected[static_cast<std::size_t>(m - 1)] = true;
+    EXPECT_EQ(editor.Pixels(), expected) << "case " << i;
+  }
+}
+
+TEST(GlyphEditor, DigitKeysLoadTrainingGlyphsAndOutputsAreOneForwardPass) {
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  NoDisplay none;
+  f.trainer.TrainNetwork(none);
+  for (int c = 1; c <= 10; ++c) {
+    GlyphEditor editor(f.state, Blank());
+    const char digit = static_cast<char>('0' + c % 10);
+    ASSERT_EQ(editor.Apply(Char(digit)), GlyphEditor::Outcome::kChanged) << digit;
+    EXPECT_EQ(editor.MatchingTarget(), c) << digit;
+    EXPECT_EQ(editor.Outputs(), ForwardPass(f.state, TrainingInputs(f.state, c))) << digit;
+    // The trained network recognises every training glyph; one pixel off
+    // it is no training glyph any more.
+    EXPECT_TRUE(IsRecognised(editor.Outputs(), c)) << digit;
+    editor.Apply(Char(' '));
+    EXPECT_EQ(editor.MatchingTarget(), 0) << digit;
+    EXPECT_NE(editor.Outputs(), ForwardPass(f.state, TrainingInputs(f.state, c))) << digit;
+  }
+}
+
+TEST(GlyphEditor, ShowsTheOutputsAfterEveryChangeUntilEnter) {
+  MemoryHost host;
+  host.EnableViewLayer();
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  NoDisplay none;
+  f.trainer.TrainNetwork(none);
+  TeachingView view(*host.ViewLayer(), host);
+  GlyphEditor editor(f.state, Blank());
+  host.PushKey(Char('7'));
+  host.PushKey(Key::Named(NamedKey::kRight));
+  host.PushKey(Char(' '));
+  host.PushKey(Char('\r'));
+  host.PushKey(Char('1'));  // after Enter: not read
+  RunGlyphEditor(host, f.events, editor, view);
+  EXPECT_EQ(host.KeysLeft(), 1U);
+  EXPECT_EQ(editor.CursorColumn(), 2);
+  const CellGrid& layer = *host.ViewLayer();
+  EXPECT_EQ(LayerRow(layer, 14).substr(0, 10), "Your glyph");
+  EXPECT_EQ(LayerRow(layer, 24).substr(0, 17), "Enter or Esc ends");
+  EXPECT_EQ(layer.CellAt(15, 1).code, 16) << "the cursor's row";
+  EXPECT_EQ(layer.CellAt(20, 5).code, 30) << "the cursor's column";
+  const NetworkOutputs outputs = editor.Outputs();
+  for (int j = 1; j <= 10; ++j) {
+    const FieldText text =
+        FormatField(outputs[static_cast<std::size_t>(j - 1)], ValueKind::kSingle, kFourPlaceField);
+    EXPECT_EQ(LayerRow(layer, j).substr(73, text.Size()), text.View()) << j;
+  }
+}
+
+}  // namespace
+}  // namespace digipat
