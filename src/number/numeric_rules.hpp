@@ -1,12 +1,12 @@
 // Single, stores, subscripts, the exponential's limits and the integer step.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "number/extended.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -27,7 +27,7 @@ inline Single StoreSingle(Extended value) {
   // of the rounded bits finds more cheaply than a floating-point comparison.
   constexpr std::uint32_t kExponentBits = 0x7F800000;
   const auto stored = static_cast<Single>(value);
-  if ((std::bit_cast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
+  if ((BitCast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
   return stored;
@@ -65,7 +65,7 @@ Extended ExpExtended(Extended x);
 inline bool FarFromExpLimits(Single value) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;
   constexpr std::uint32_t kTwoTo13 = (127U + 13U) << 23;
-  return (std::bit_cast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
+  return (BitCast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
 }
 
 // The integer step: a - b on signed 16-bit integers, "Overflow" outside 16 bits.
