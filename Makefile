@@ -13,7 +13,7 @@ PACKAGE_PACKAGES := dpkg-dev file
 OPTIONS :=
 
 .PHONY: all configure build program run test test-deps test-arm test-tsan bench package \
-  installed-files install uninstall clean fuzz
+  installed-files install uninstall clean fuzz web test-web
 
 all: build
 
@@ -49,6 +49,20 @@ test-arm:
 	  -DDIGIPAT_WERROR=$(WERROR) -DDIGIPAT_TESTS=ON
 	cmake --build $(ARM_BUILD) -j $(JOBS)
 	ctest --test-dir $(ARM_BUILD) --output-on-failure -j $(JOBS)
+
+# The WebAssembly build with Debian's emscripten: $(WEB_BUILD)/digipat.js (with
+# digipat.wasm beside it), the program on redirected standard streams under
+# node, run as `node --no-experimental-fetch $(WEB_BUILD)/digipat.js`; its
+# tests run under node too. Needs (as root): apt-get install -y emscripten
+WEB_BUILD ?= build-web
+web:
+	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DDIGIPAT_WERROR=$(WERROR) $(OPTIONS)
+	cmake --build $(WEB_BUILD) -j $(JOBS)
+
+test-web: OPTIONS += -DDIGIPAT_TESTS=ON
+test-web: web
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 # The tests with threads (key events, the terminal and its keyboard reader)
 # under ThreadSanitizer, in a build folder of their own; any report fails.

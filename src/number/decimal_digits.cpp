@@ -2,12 +2,12 @@
 #include "number/decimal_digits.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <optional>
 
 #include "number/big_natural.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -161,7 +161,7 @@ struct BinaryForm {
 BinaryForm BinaryFormOf(double magnitude) {
   constexpr int kFractionBits = kMantissaBits - 1;
   constexpr int kBias = 1023 + kFractionBits;
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const auto bits = BitCast<std::uint64_t>(magnitude);
   const auto biased = static_cast<int>(bits >> kFractionBits);
   BinaryForm form;
   if (biased == 0) {  // subnormal: normalised the slow way
@@ -265,7 +265,7 @@ DecimalDigits WholeNumberDigits(double magnitude, bool negative) {
 }  // namespace
 
 DecimalDigits ToDecimalDigits(double value) {
-  const auto bits = std::bit_cast<std::uint64_t>(value);
+  const auto bits = BitCast<std::uint64_t>(value);
   const bool negative = (bits >> 63) != 0;
   if (value == 0.0) return DecimalDigits{};
   if (std::isinf(value)) return SpecialDigits(negative, true, false);
@@ -282,7 +282,7 @@ DecimalDigits ToDecimalDigits(double value) {
 
 DecimalDigits ToDecimalDigits(float value) {
   if (std::isnan(value)) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
+    const auto bits = BitCast<std::uint32_t>(value);
     constexpr std::uint32_t kDefaultNan = 0xFFC0'0000U;
     return SpecialDigits((bits >> 31) != 0, false, bits == kDefaultNan);
   }

@@ -10,13 +10,13 @@
 // evaluated in double itself (FLT_EVAL_METHOD 0: x86-64, aarch64, WebAssembly);
 // elsewhere the general paths stand alone.
 
-#include <bit>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "number/numeric_rules.hpp"
+#include "runtime/bit_cast.hpp"
 
 #if FLT_EVAL_METHOD == 0 && FLT_RADIX == 2 && DBL_MANT_DIG == 53 && DBL_MAX_EXP == 1024 && \
     DBL_MIN_EXP == -1021 && !defined(DIGIPAT_NO_FAST_STORES)
@@ -64,7 +64,7 @@ DIGIPAT_FAST_STORE_COLD Single LogisticFallback(Single sum);
 constexpr std::uint64_t kBelowSingleBits = (std::uint64_t{1} << 29) - 1;
 constexpr std::uint64_t kSingleHalfUnit = std::uint64_t{1} << 28;
 constexpr std::uint64_t kSignBit = std::uint64_t{1} << 63;
-constexpr std::uint64_t kSmallestNormalSingle = std::bit_cast<std::uint64_t>(0x1p-126);
+constexpr std::uint64_t kSmallestNormalSingle = BitCast<std::uint64_t>(0x1p-126);
 // The logistic's guard band around a midpoint, in units of the double result's
 // last bit (32 units are 2^-48 to 2^-47 of the result).
 constexpr std::uint64_t kLogisticBand = 32;
@@ -112,7 +112,7 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreMultiplyAdd(Single a, Single b, Sin
   namespace detail = fast_store_detail;
   const double product = double{a} * double{b};
   const double sum = product + double{c};
-  const auto bits = std::bit_cast<std::uint64_t>(sum);
+  const auto bits = BitCast<std::uint64_t>(sum);
   if ((bits & detail::kBelowSingleBits) == detail::kSingleHalfUnit ||
       detail::BelowNormalSingles(bits)) [[unlikely]] {
     if (!detail::SumIsExact(product, c, sum)) return detail::MultiplyAddFallback(a, b, c);
@@ -141,12 +141,11 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
 #if DIGIPAT_FAST_STORES
   namespace detail = fast_store_detail;
   constexpr std::uint32_t kExponentBits = 0x7F800000;
-  if ((std::bit_cast<std::uint32_t>(sum) & kExponentBits) >= detail::kLogisticLimitBits)
-      [[unlikely]] {
+  if ((BitCast<std::uint32_t>(sum) & kExponentBits) >= detail::kLogisticLimitBits) [[unlikely]] {
     return detail::LogisticFallback(sum);
   }
   const double logistic = 1.0 / (std::exp(-double{sum}) + 1.0);
-  const auto bits = std::bit_cast<std::uint64_t>(logistic);
+  const auto bits = BitCast<std::uint64_t>(logistic);
   // Unsigned, so that the distance on either side of the midpoint is one test.
   const std::uint64_t from_midpoint =
       (bits & detail::kBelowSingleBits) - detail::kSingleHalfUnit + detail::kLogisticBand;

@@ -1,12 +1,12 @@
 // Single, stores, subscripts, the exponential's limits and the integer step.
 #pragma once
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "number/extended.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -24,7 +24,7 @@ static_assert(std::numeric_limits<Single>::digits == 24 && sizeof(Single) == 4);
 // of the rounded bits finds more cheaply than a floating-point comparison.
 inline Single FiniteSingle(Single stored) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;
-  if ((std::bit_cast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
+  if ((BitCast<std::uint32_t>(stored) & kExponentBits) == kExponentBits) [[unlikely]] {
     RaiseRunError(kOverflow);
   }
   return stored;
@@ -67,7 +67,7 @@ Extended ExpExtended(Extended x);
 inline bool FarFromExpLimits(Single value) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;
   constexpr std::uint32_t kTwoTo13 = (127U + 13U) << 23;
-  return (std::bit_cast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
+  return (BitCast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
 }
 
 // The integer step: a - b on signed 16-bit integers, "Overflow" outside 16 bits.

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "number/extended_bits.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 
@@ -347,10 +348,10 @@ class SoftExtended {
                                      bits & ((std::uint64_t{1} << fraction_bits) - 1));
   }
   DIGIPAT_EXTENDED_INLINE static constexpr SoftExtended FromBinary32(float value) {
-    return FromNarrow<extended_detail::Binary32>(std::bit_cast<std::uint32_t>(value));
+    return FromNarrow<extended_detail::Binary32>(BitCast<std::uint32_t>(value));
   }
   DIGIPAT_EXTENDED_INLINE static constexpr SoftExtended FromBinary64(double value) {
-    return FromNarrow<extended_detail::Binary64>(std::bit_cast<std::uint64_t>(value));
+    return FromNarrow<extended_detail::Binary64>(BitCast<std::uint64_t>(value));
   }
   // Infinities, NaNs, and what lies beyond or below the normal range.
   template <typename Format>
@@ -597,11 +598,10 @@ constexpr SoftExtended Exp(SoftExtended x);
 constexpr SoftExtended::SoftExtended(float value) : SoftExtended(FromBinary32(value)) {}
 constexpr SoftExtended::SoftExtended(double value) : SoftExtended(FromBinary64(value)) {}
 constexpr SoftExtended::operator float() const {
-  return std::bit_cast<float>(
-      static_cast<std::uint32_t>(NarrowBits<extended_detail::Binary32>(*this)));
+  return BitCast<float>(static_cast<std::uint32_t>(NarrowBits<extended_detail::Binary32>(*this)));
 }
 constexpr SoftExtended::operator double() const {
-  return std::bit_cast<double>(NarrowBits<extended_detail::Binary64>(*this));
+  return BitCast<double>(NarrowBits<extended_detail::Binary64>(*this));
 }
 
 namespace extended_detail::exponential {

@@ -2,11 +2,11 @@
 #include "print/formatted_field.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <utility>
 
 #include "number/decimal_digits.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -144,7 +144,7 @@ constexpr std::uint32_t kTenTo4 = 10'000;
 // floor(x * 10^4 + 1/2) for a Single 0 <= x <= 1, exactly: with x = m * 2^-p
 // it is (m * 20000 + 2^p) / 2^(p+1), truncated.
 std::uint32_t RoundedTenThousandths(float x) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & kSingleMagnitudeMask;
+  const std::uint32_t bits = BitCast<std::uint32_t>(x) & kSingleMagnitudeMask;
   const std::uint32_t biased = bits >> kSingleFractionBits;
   const std::uint32_t fraction = bits & kSingleFractionMask;
   const std::uint64_t m = biased == 0 ? fraction : fraction | (kSingleFractionMask + 1);

@@ -1,7 +1,7 @@
 // RandomState and the four generator operations.
 #include "random/random_generator.hpp"
 
-#include <bit>
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -29,7 +29,7 @@ void RandomGenerator::ReseedFromInteger(std::int16_t seed) {
 }
 
 float RandomGenerator::RandomWithArgument(float x) {
-  const auto bits = std::bit_cast<std::uint32_t>(x);
+  const auto bits = BitCast<std::uint32_t>(x);
   if ((bits >> 16) == 0) return CurrentValue();
   if ((bits >> 31) != 0) {
     const std::uint32_t b0 = bits & 0xFF;
@@ -42,7 +42,7 @@ float RandomGenerator::RandomWithArgument(float x) {
 }
 
 void RandomGenerator::ReseedFromNumber(double n) {
-  const auto bits = std::bit_cast<std::uint64_t>(n);
+  const auto bits = BitCast<std::uint64_t>(n);
   const auto high_word = static_cast<std::uint32_t>((bits >> 32) & 0xFFFF);
   const auto top_word = static_cast<std::uint32_t>(bits >> 48);
   SetSeedBits(state_, high_word ^ top_word);

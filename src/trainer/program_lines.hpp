@@ -210,11 +210,12 @@ inline constexpr auto kSourceLines = [] {
 
 // Whether the table has line `number`; whether it has it as a line with code.
 constexpr bool HasSourceLine(int number) {
-  return std::ranges::any_of(kSourceLines, [&](SourceLine line) { return line.number == number; });
+  return std::any_of(kSourceLines.begin(), kSourceLines.end(),
+                     [&](SourceLine line) { return line.number == number; });
 }
 constexpr bool HasExecutableLine(int number) {
-  return std::ranges::any_of(
-      kSourceLines, [&](SourceLine line) { return line.number == number && line.Executable(); });
+  return std::any_of(kSourceLines.begin(), kSourceLines.end(),
+                     [&](SourceLine line) { return line.number == number && line.Executable(); });
 }
 
 // An executable line of the program, named by its number. The number is

@@ -27,8 +27,9 @@ constexpr auto kTrainingData = std::to_array<std::string_view>({
 });
 static_assert(kTrainingData.size() == 60);
 // Each data line of the text is one of the program's data lines.
-static_assert(std::ranges::count(kSourceLines, LineKind::kData, &SourceLine::kind) ==
-              kTrainingData.size());
+static_assert(std::count_if(kSourceLines.begin(), kSourceLines.end(), [](SourceLine line) {
+                return line.kind == LineKind::kData;
+              }) == kTrainingData.size());
 
 }  // namespace
 

@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -64,9 +65,9 @@ TEST(ToDecimalDigits, ZeroInfinityAndNan) {
       {-0.0, ' ', "0", 0},
       {std::numeric_limits<double>::infinity(), ' ', "1#INF", -4},
       {-std::numeric_limits<double>::infinity(), '-', "1#INF", -4},
-      {std::bit_cast<double>(0xFFF8'0000'0000'0000ULL), '-', "1#IND", -4},
-      {std::bit_cast<double>(0x7FF8'0000'0000'0000ULL), ' ', "1#NAN", -4},
-      {std::bit_cast<double>(0xFFF8'0000'0000'0001ULL), '-', "1#NAN", -4},
+      {BitCast<double>(0xFFF8'0000'0000'0000ULL), '-', "1#IND", -4},
+      {BitCast<double>(0x7FF8'0000'0000'0000ULL), ' ', "1#NAN", -4},
+      {BitCast<double>(0xFFF8'0000'0000'0001ULL), '-', "1#NAN", -4},
   };
   for (const auto& c : cases) {
     const DecimalDigits d = ToDecimalDigits(c.value);
@@ -74,8 +75,8 @@ TEST(ToDecimalDigits, ZeroInfinityAndNan) {
     EXPECT_EQ(d.Digits(), c.digits) << c.digits;
     EXPECT_EQ(d.lastPower, c.last_power) << c.digits;
   }
-  EXPECT_EQ(ToDecimalDigits(std::bit_cast<float>(0xFFC0'0000U)).Digits(), "1#IND");
-  EXPECT_EQ(ToDecimalDigits(std::bit_cast<float>(0x7FC0'0000U)).Digits(), "1#NAN");
+  EXPECT_EQ(ToDecimalDigits(BitCast<float>(0xFFC0'0000U)).Digits(), "1#IND");
+  EXPECT_EQ(ToDecimalDigits(BitCast<float>(0x7FC0'0000U)).Digits(), "1#NAN");
   EXPECT_EQ(ToDecimalDigits(-std::numeric_limits<float>::infinity()).Digits(), "1#INF");
 }
 
@@ -123,11 +124,11 @@ std::string Actual(double value) {
 TEST(ToDecimalDigits, MatchesTheExactExpansionOverRandomDoublesAndFloats) {
   std::mt19937_64 generator(20240611);
   for (int i = 0; i < 20000; ++i) {
-    const auto d = std::bit_cast<double>(generator() & 0x7FFF'FFFF'FFFF'FFFFULL);
+    const auto d = BitCast<double>(generator() & 0x7FFF'FFFF'FFFF'FFFFULL);
     if (std::isfinite(d) && d != 0.0) {
       ASSERT_EQ(Actual(d), Reference(d)) << std::hexfloat << d;
     }
-    const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(generator()) & 0x7FFF'FFFFU);
+    const auto f = BitCast<float>(static_cast<std::uint32_t>(generator()) & 0x7FFF'FFFFU);
     if (std::isfinite(f) && f != 0.0F) {
       ASSERT_EQ(Actual(f), Reference(f)) << std::hexfloat << f;
     }

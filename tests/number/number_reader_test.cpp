@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <string_view>
 
 #include "error_of.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 
 namespace digipat {
@@ -61,14 +61,13 @@ void ExpectValue(const NumberValue& value, const Case& c) {
       EXPECT_EQ(static_cast<double>(value.AsInt32()), c.expected);
       break;
     case kSingle:
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(value.AsSingle()),
-                std::bit_cast<std::uint32_t>(static_cast<float>(c.expected)))
+      EXPECT_EQ(BitCast<std::uint32_t>(value.AsSingle()),
+                BitCast<std::uint32_t>(static_cast<float>(c.expected)))
           << value.AsSingle();
       break;
     case kDouble:
     case ValueKind::kText:
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(value.AsDouble()),
-                std::bit_cast<std::uint64_t>(c.expected))
+      EXPECT_EQ(BitCast<std::uint64_t>(value.AsDouble()), BitCast<std::uint64_t>(c.expected))
           << value.AsDouble();
       break;
   }
@@ -262,7 +261,7 @@ TEST(NumberReaderTest, SingleResultsAreTheNearestFloatOfTheDouble) {
   for (const auto& c : cases) {
     SCOPED_TRACE(Show(c.text));
     const float single = ParseNumber(c.text, 0, kSingle).value.AsSingle();
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(single), std::bit_cast<std::uint32_t>(c.expected));
+    EXPECT_EQ(BitCast<std::uint32_t>(single), BitCast<std::uint32_t>(c.expected));
   }
   // Half way between the largest single and 2^128 rounds to infinity.
   EXPECT_EQ(ErrorOf("3.40282357E38", 0, kSingle), kOverflow);

@@ -1,4 +1,12 @@
 // Tests of the powers of ten against MPFR's correctly rounded values.
+// MPFR, the exact reference, is not built for WebAssembly.
+#if defined(__EMSCRIPTEN__)
+#include <gtest/gtest.h>
+
+TEST(PowerOfTenTest, AgainstMpfr) {
+  GTEST_SKIP() << "MPFR, the exact reference, is not built for WebAssembly";
+}
+#else
 #include "number/power_of_ten.hpp"
 
 #include <gtest/gtest.h>
@@ -42,3 +50,4 @@ TEST(PowerOfTenTest, ScalesByOneFactorPerOctalDigit) {
 
 }  // namespace
 }  // namespace digipat
+#endif

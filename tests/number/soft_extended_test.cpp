@@ -1,4 +1,12 @@
 // Tests of the software extended type against MPFR and the hardware type.
+// The arithmetic is measured against MPFR, which is not built for WebAssembly.
+#if defined(__EMSCRIPTEN__)
+#include <gtest/gtest.h>
+
+TEST(SoftExtended, AgainstMpfr) {
+  GTEST_SKIP() << "MPFR, the exact reference, is not built for WebAssembly";
+}
+#else
 #include "number/soft_extended.hpp"
 
 #include <gmp.h>
@@ -1074,3 +1082,4 @@ TEST(SoftExtendedHardware, HardwareHasSixtyFourBitPrecision) {
 
 }  // namespace
 }  // namespace digipat
+#endif

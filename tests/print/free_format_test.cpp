@@ -3,8 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <limits>
+
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -64,8 +65,8 @@ TEST(FormatFree, SingleEdgeCases) {
   EXPECT_EQ(Single(-2.0F), "-2");
   EXPECT_EQ(Single(std::numeric_limits<float>::infinity()), " 1.#INF");
   EXPECT_EQ(Single(-std::numeric_limits<float>::infinity()), "-1.#INF");
-  EXPECT_EQ(Single(std::bit_cast<float>(0xFFC0'0000U)), "-1.#IND");
-  EXPECT_EQ(Single(std::bit_cast<float>(0x7FC0'0000U)), " 1.#NAN");
+  EXPECT_EQ(Single(BitCast<float>(0xFFC0'0000U)), "-1.#IND");
+  EXPECT_EQ(Single(BitCast<float>(0x7FC0'0000U)), " 1.#NAN");
 }
 
 TEST(FormatFree, TheTrainersValues) {

@@ -163,6 +163,9 @@ TEST(KeyEvents, AKeyRightAfterThePauseKeyEndsItWhileThePollRuns) {
   // Under qemu-user the two threads' compare-and-swap loops make no progress
   // here, so the stress runs only where the tests run natively.
   if (std::getenv("DIGIPAT_EMULATED") != nullptr) GTEST_SKIP() << "under an emulator";
+#if defined(__EMSCRIPTEN__)
+  GTEST_SKIP() << "the WebAssembly build has no threads";
+#endif
   constexpr int kRounds = 100000;
   struct YieldingWaiter final : EventWaiter {
     void WaitForKeyEvent() override { std::this_thread::yield(); }

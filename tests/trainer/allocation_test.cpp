@@ -33,13 +33,19 @@
 #endif
 #endif
 
+// Where the C allocation functions cannot be replaced through glibc's own
+// entry points (a sanitizer takes malloc over itself; WebAssembly's C library
+// is not glibc), only operator new is counted.
+#if defined(DIGIPAT_ASAN) || defined(__EMSCRIPTEN__)
+#define DIGIPAT_COUNT_NEW_ONLY 1
+#endif
+
 namespace {
 std::atomic<long> allocation_count{0};
 }
 
-#if !defined(DIGIPAT_ASAN)
-// Without a sanitizer (which takes malloc over itself) the C allocation
-// functions are counted as well, through glibc's own entry points.
+#if !defined(DIGIPAT_COUNT_NEW_ONLY)
+// Otherwise the C allocation functions are counted as well.
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming,readability-inconsistent-declaration-parameter-name)
 // These are the C library's own names, which the replacements must carry.
 extern "C" {
@@ -64,7 +70,7 @@ void* realloc(void* ptr, std::size_t size) {
 #endif
 
 void* operator new(std::size_t size) {
-#if defined(DIGIPAT_ASAN)
+#if defined(DIGIPAT_COUNT_NEW_ONLY)
   allocation_count.fetch_add(1, std::memory_order_relaxed);
 #endif
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
@@ -81,10 +87,12 @@ namespace {
 
 TEST(Allocations, TheCounterSeesAllocations) {
   long before = allocation_count.load();
-  auto* block = new std::array<char, 100>();
+  // Held where the compiler must keep it: clang may leave out an allocation
+  // that nothing uses, with its call to operator new.
+  std::array<char, 100>* volatile block = new std::array<char, 100>();
   EXPECT_EQ(allocation_count.load() - before, 1);
   delete block;
-#if !defined(DIGIPAT_ASAN)
+#if !defined(DIGIPAT_COUNT_NEW_ONLY)
   before = allocation_count.load();
   void* raw = std::malloc(10);
   EXPECT_EQ(allocation_count.load() - before, 1);

@@ -8,11 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
 
+#include "runtime/bit_cast.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {
@@ -26,7 +26,7 @@ class OutputRecorder final : public DisplayPoints {
   void ClearForPresentation() override {}
   void SaveCursorRow() override {}
   void ShowNeuronLine(const TrainerState& state) override {
-    outputs.push_back(std::bit_cast<std::uint32_t>(state.OutputOut.Get(static_cast<int>(state.J))));
+    outputs.push_back(BitCast<std::uint32_t>(state.OutputOut.Get(static_cast<int>(state.J))));
   }
   void ShowPassLine(const TrainerState& /*state*/) override {}
   Outputs outputs;
@@ -35,15 +35,15 @@ class OutputRecorder final : public DisplayPoints {
 void ExpectSameWeights(const TrainerState& state, const testing::BareTraining<Extended>& bare) {
   for (int i = 1; i <= kInputCount; ++i) {
     for (int j = 1; j <= kHiddenCount; ++j) {
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(state.InputWeights.Get(i, j)),
-                std::bit_cast<std::uint32_t>(bare.InputWeight(i, j)))
+      ASSERT_EQ(BitCast<std::uint32_t>(state.InputWeights.Get(i, j)),
+                BitCast<std::uint32_t>(bare.InputWeight(i, j)))
           << "input weight " << i << "," << j;
     }
   }
   for (int i = 1; i <= kHiddenCount; ++i) {
     for (int j = 1; j <= kOutputCount; ++j) {
-      ASSERT_EQ(std::bit_cast<std::uint32_t>(state.OutputWeights.Get(i, j)),
-                std::bit_cast<std::uint32_t>(bare.OutputWeight(i, j)))
+      ASSERT_EQ(BitCast<std::uint32_t>(state.OutputWeights.Get(i, j)),
+                BitCast<std::uint32_t>(bare.OutputWeight(i, j)))
           << "output weight " << i << "," << j;
     }
   }
@@ -62,7 +62,7 @@ TEST(BareTraining, GivesTheTrainersOutputsAndWeights) {
     Outputs bare_outputs;
     bare.Train([&](int, int, const auto& out) {
       for (int j = 1; j <= kOutputCount; ++j) {
-        bare_outputs.push_back(std::bit_cast<std::uint32_t>(out[j]));
+        bare_outputs.push_back(BitCast<std::uint32_t>(out[j]));
       }
     });
     ASSERT_EQ(bare_outputs.size(), recorder.outputs.size());

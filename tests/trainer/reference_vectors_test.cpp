@@ -1,7 +1,6 @@
 // Tests of the seed-0 run against its reference activations and weights.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <map>
 #include <sstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "reference_data.hpp"
+#include "runtime/bit_cast.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
 #include "trainer_fixture.hpp"
@@ -17,7 +17,7 @@
 namespace digipat {
 namespace {
 
-std::uint32_t Bits(float value) { return std::bit_cast<std::uint32_t>(value); }
+std::uint32_t Bits(float value) { return BitCast<std::uint32_t>(value); }
 
 // Keeps the ten activations at display point 2 of every presentation.
 class ActivationRecorder final : public DisplayPoints {
