@@ -53,14 +53,19 @@ test-arm:
 # The WebAssembly build with Debian's emscripten: $(WEB_BUILD)/digipat.js (with
 # digipat.wasm beside it), the program on redirected standard streams under
 # node, run as `node --no-experimental-fetch $(WEB_BUILD)/digipat.js`; its
-# tests run under node too. Needs (as root): apt-get install -y emscripten
+# tests run under node too. Needs emscripten (and googletest for the tests).
 WEB_BUILD ?= build-web
+WEB_PACKAGES := cmake make emscripten
+WEB_NEEDED_BY := make web
 web:
+	@sh tools/need_packages.sh "$(WEB_NEEDED_BY)" $(WEB_PACKAGES)
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DDIGIPAT_WERROR=$(WERROR) $(OPTIONS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 test-web: OPTIONS += -DDIGIPAT_TESTS=ON
+test-web: WEB_NEEDED_BY := make test-web
+test-web: WEB_PACKAGES += googletest
 test-web: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 

@@ -15,9 +15,15 @@ set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodej
 
 include(/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake)
 
-# The program throws its run-time errors.
-set(CMAKE_CXX_FLAGS_INIT "-fexceptions")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-fexceptions")
+# The program throws its run-time errors, so both steps take -fexceptions.
+# WebAssembly has no 64 x 64 -> 128-bit multiply: its 128-bit integers are
+# calls into the compiler's library, slower than the extended type's own steps
+# from 64-bit halves. The optimiser of the link step would put every function
+# with one caller into it, the trainer's loop nests too, which are kept apart
+# so that each has the registers to itself; it inlines only small ones here.
+set(CMAKE_CXX_FLAGS_INIT "-fexceptions -DDIGIPAT_SOFT_EXTENDED_PORTABLE")
+set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-fexceptions -sBINARYEN_EXTRA_PASSES=one-caller-inline-max-function-size=100")
 # No x87 long double here: the arithmetic is the software format's.
 set(DIGIPAT_SOFT_EXTENDED ON CACHE BOOL "The software extended type" FORCE)
 # Stack protection, fortification and RELRO are for native programs.

@@ -89,7 +89,7 @@ TEST(Allocations, TheCounterSeesAllocations) {
   long before = allocation_count.load();
   // Held where the compiler must keep it: clang may leave out an allocation
   // that nothing uses, with its call to operator new.
-  std::array<char, 100>* volatile block = new std::array<char, 100>();
+  auto* volatile block = new std::array<char, 100>();
   EXPECT_EQ(allocation_count.load() - before, 1);
   delete block;
 #if !defined(DIGIPAT_COUNT_NEW_ONLY)
