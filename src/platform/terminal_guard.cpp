@@ -258,15 +258,18 @@ void OnFatal(int signal_number) {
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
 
-// Runs with the stop signals blocked. The stop is raised first and stays
-// pending; a SIGCONT generated after it discards it, and one generated
-// before it is counted by its handler, which runs here too: either way a
-// continue that comes before the stop takes effect is not lost, and no stop
-// follows it. In an orphaned process group the stop is discarded and the run
-// goes on at once.
+// Runs with the stop signals and SIGCONT blocked. A SIGCONT counts itself in
+// its handler; it is let in once the count is taken, so that one that came
+// even before this handler's first instruction is seen. The stop is raised
+// next and stays pending: a SIGCONT generated after it discards it, and one
+// generated before it has changed the count. Either way a continue that
+// comes before the stop takes effect is not lost, and no stop follows it. In
+// an orphaned process group the stop is discarded and the run goes on at
+// once.
 void OnStop(int signal_number) {
   const int saved_errno = errno;
   const unsigned continues = g_state.continues.load();
+  SetSignalMask(SIG_UNBLOCK, SIGCONT);
   signal(signal_number, SIG_DFL);
   raise(signal_number);  // pending: the signal is blocked in its handler
   const bool was_wanted = g_state.raw_wanted.load();
@@ -282,7 +285,7 @@ void OnStop(int signal_number) {
     // handler once after another instead of nesting it.
     SetSignalMask(SIG_BLOCK, signal_number);
   }
-  InstallHandler(signal_number, OnStop, SA_RESTART, StopSignals());
+  InstallHandler(signal_number, OnStop, SA_RESTART, StopAndContinueSignals());
   SetUpTerminal();
   g_state.redraw.store(true);
   Wake();
@@ -388,10 +391,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   HandleUnlessIgnored(SIGINT, OnInterrupt, 0, NoSignals());
   HandleUnlessIgnored(SIGWINCH, OnRedraw, SA_RESTART, stop_and_continue);
   HandleUnlessIgnored(SIGCONT, OnRedraw, SA_RESTART, stop_and_continue);
-  // SIGCONT is not blocked in the stop handler: it counts the continues
-  // that come while the handler runs.
   for (const int signal_number : kStopSignals) {
-    HandleUnlessIgnored(signal_number, OnStop, SA_RESTART, StopSignals());
+    HandleUnlessIgnored(signal_number, OnStop, SA_RESTART, stop_and_continue);
   }
   for (const int signal_number : kEndingSignals) {
     HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
