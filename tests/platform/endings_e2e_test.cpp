@@ -412,7 +412,6 @@ std::vector<EndingCase> StalledTerminalCases() {
 
 constexpr int kBurstLength = 10'000;
 constexpr int kBurstSenders = 3;
-constexpr int kContinueTries = 5;
 constexpr rlim_t kSmallStack = rlim_t{512} * 1024;
 
 // `signals` sent in turn, `kBurstLength` times over, as fast as kill goes;
@@ -431,16 +430,8 @@ Act Burst(std::vector<int> signals) {
     }
     while (sending.load() > 0) session.Pump(1);  // the terminal keeps taking output
     for (std::thread& sender : senders) sender.join();
-    // A job that the last stop did stop goes on. A stop signal of the storm
-    // taken in just before the last continue reached the program may still
-    // stop it afterwards (the continue came before its handler could look),
-    // so the continue is sent again while the job is seen stopped.
-    for (int tries = 0; tries < kContinueTries; ++tries) {
-      session.Signal(SIGCONT);
-      session.WaitFor([](const VtScreen&) { return false; }, 100ms);
-      if (!session.Stopped()) break;
-    }
-    session.WaitFor([](const VtScreen&) { return false; }, 200ms);  // what the burst drew
+    session.Signal(SIGCONT);  // a job that the last stop did stop goes on
+    session.WaitFor([](const VtScreen&) { return false; }, 300ms);  // what the burst drew
     const std::string after_burst = session.Screen().ScreenText();
     EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) {
       return !session.TermiosAsBefore() && vt.ScreenText() != after_burst &&
