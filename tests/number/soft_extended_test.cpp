@@ -30,6 +30,8 @@ TEST(SoftExtended, AgainstMpfr) {
 
 #include "mpfr_reference.hpp"
 #include "number/hard_extended.hpp"
+#include "number/soft_exponential.hpp"
+#include "number/wide_integer.hpp"
 
 // Where the compiler has the x87 format, the hardware implementation serves
 // as a second reference beside MPFR; elsewhere only MPFR is.
@@ -40,8 +42,8 @@ TEST(SoftExtended, AgainstMpfr) {
 namespace digipat {
 namespace {
 
-constexpr std::uint16_t kBias = 16383;
-constexpr std::uint16_t kTopExponent = 0x7FFF;
+constexpr std::uint16_t kBias = kExtendedBias;
+constexpr std::uint16_t kTopExponent = kExtendedMaxExponent;
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 
