@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "number/hard_extended.hpp"
-#include "number/soft_extended.hpp"
+#include "number/soft_exponential.hpp"
 
 // Each benchmark runs one operation over a block of operands; "per_op" is
 // the time of one operation. The HardExtended versions, where the compiler

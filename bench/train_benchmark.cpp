@@ -14,8 +14,8 @@
 #include "trainer/training_set.hpp"
 #include "waiters.hpp"
 
-#if __has_include("number/soft_extended.hpp")
-#include "number/soft_extended.hpp"
+#if __has_include("number/soft_exponential.hpp")
+#include "number/soft_exponential.hpp"
 #define DIGIPAT_BENCH_SOFT_EXTENDED 1
 #endif
 

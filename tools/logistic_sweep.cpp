@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "number/fast_stores.hpp"
-#include "number/soft_extended.hpp"
+#include "number/soft_exponential.hpp"
 
 namespace digipat {
 namespace {

@@ -10,6 +10,8 @@ namespace digipat {
 constexpr int kMaxDecimalDigits = 16;
 constexpr int kSinglePrecision = 7;   // significant digits of a Single in free format
 constexpr int kDoublePrecision = 16;  // and of a Double
+// The smallest decimal exponent whose magnitude takes three digits.
+constexpr int kWideExponent = 100;
 
 // The decimal form of a value shared by the free format and the formatted
 // fields: the magnitude is `digits`, read as a whole number, times

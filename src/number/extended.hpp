@@ -17,7 +17,7 @@
 // only place where the trainer uses Exp, so every stored value is the same.
 
 #if DIGIPAT_SOFT_EXTENDED
-#include "number/soft_extended.hpp"
+#include "number/soft_exponential.hpp"
 #else
 #include "number/hard_extended.hpp"
 #endif

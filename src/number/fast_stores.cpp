@@ -15,7 +15,7 @@ std::atomic<std::uint64_t> logistic_fallbacks{0};
 
 Extended LogisticExtended(Single sum) {
   const Extended x = Extended{sum} * -1;
-  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpExtended(x);
+  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpWithinLimits(x);
   return Extended{1} / (e + 1);
 }
 

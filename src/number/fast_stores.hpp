@@ -40,7 +40,7 @@ namespace digipat {
 inline Single StoreMultiplyAddExtended(Single a, Single b, Single c) {
   return StoreSingle(Extended{a} * Extended{b} + Extended{c});
 }
-// 1 / (exp(sum * -1) + 1) in Extended, with the limits of ExpExtended.
+// 1 / (exp(sum * -1) + 1) in Extended, with the limits of ExpWithinLimits.
 Extended LogisticExtended(Single sum);
 inline Single StoreLogisticExtended(Single sum) { return StoreSingle(LogisticExtended(sum)); }
 
@@ -133,7 +133,7 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreMultiplyAdd(Single a, Single b, Sin
 // off. So y and the extended result lie within 5 u of each other, and when no
 // Single midpoint is within 32 u of y, both round to the same Single. The
 // fallback is taken for |sum| >= 2^7 (a NaN included), where the limits of
-// ExpExtended apply, for y within 32 u of a normal Single's midpoint, and for
+// ExpWithinLimits apply, for y within 32 u of a normal Single's midpoint, and for
 // y below 2^-126, where the Single grid is fixed. The result lies in (0, 1]
 // and cannot overflow. Every Single below 2^7 is checked against both
 // extended implementations by tools/check_logistic.sh.

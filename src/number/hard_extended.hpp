@@ -37,7 +37,7 @@ class HardExtended {
   static HardExtended FromBits(ExtendedBits bits) {
     std::array<unsigned char, sizeof(long double)> bytes{};
     const auto sign_exponent =
-        static_cast<std::uint16_t>((bits.sign ? 0x8000U : 0U) | bits.exponent);
+        static_cast<std::uint16_t>((bits.sign ? kSignBit : 0U) | bits.exponent);
     std::memcpy(bytes.data(), &bits.significand, sizeof bits.significand);
     std::memcpy(bytes.data() + sizeof bits.significand, &sign_exponent, sizeof sign_exponent);
     long double value = 0;
@@ -51,7 +51,7 @@ class HardExtended {
     std::uint16_t sign_exponent = 0;
     std::memcpy(&bits.significand, bytes.data(), sizeof bits.significand);
     std::memcpy(&sign_exponent, bytes.data() + sizeof bits.significand, sizeof sign_exponent);
-    bits.sign = (sign_exponent & 0x8000U) != 0;
+    bits.sign = (sign_exponent & kSignBit) != 0;
     bits.exponent = static_cast<std::uint16_t>(sign_exponent & kExtendedMaxExponent);
     return bits;
   }
@@ -91,6 +91,9 @@ class HardExtended {
   friend HardExtended Exp(HardExtended x) { return FromNative(std::exp(x.value_)); }
 
  private:
+  // The sign's place in the 16-bit word above the significand.
+  static constexpr unsigned kSignBit = 0x8000U;
+
   static constexpr HardExtended FromNative(long double value) {
     HardExtended result;
     result.value_ = value;

@@ -20,7 +20,7 @@ std::int16_t SingleToInt16(Single value) {
   return static_cast<std::int16_t>(rounded);
 }
 
-Extended ExpExtended(Extended x) {
+Extended ExpWithinLimits(Extended x) {
   const Extended y = x * kLog2E;
   if (y >= kExpLimit) RaiseRunError(kOverflow);
   if (y <= -kExpLimit) return 0;

@@ -59,10 +59,10 @@ inline int Subscript(Single value, int upper_bound) {
 // exp in extended precision with the limits of the x87 evaluation: with
 // y = x * log2(e), y >= 32767.5 raises "Overflow", y <= -32767.5 gives 0, and a
 // result beyond the extended range is plus infinity without error.
-Extended ExpExtended(Extended x);
+Extended ExpWithinLimits(Extended x);
 
 // Whether a Single lies below 2^13 in magnitude: the exponential of its value,
-// or of the value negated, is then far inside every limit of ExpExtended, and
+// or of the value negated, is then far inside every limit of ExpWithinLimits, and
 // the integer test of its exponent bits costs less than the limits' tests.
 inline bool FarFromExpLimits(Single value) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;

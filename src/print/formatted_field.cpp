@@ -13,7 +13,6 @@
 namespace digipat {
 namespace {
 
-constexpr int kWideExponent = 100;
 constexpr int kCommaGroup = 3;
 
 DecimalDigits DigitsOf(double value, ValueKind kind) {

@@ -9,8 +9,6 @@
 namespace digipat {
 namespace {
 
-constexpr int kWideExponent = 100;
-
 void AppendDigitsAndZeros(FreeFormatText& out, const DecimalDigits& r, int from, int to) {
   for (int i = from; i < to; ++i)
     out.Append(i < r.length ? r.digits[static_cast<std::size_t>(i)] : '0');

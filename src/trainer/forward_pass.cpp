@@ -7,7 +7,7 @@ namespace {
 // 1 / (exp(sum * -1) + 1), as lines 1350 and 1750 compute it.
 Single LogisticOf(Single sum) {
   const Extended x = Extended{sum} * -1;
-  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpExtended(x);
+  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpWithinLimits(x);
   return StoreSingle(Extended{1} / (e + 1));
 }
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "error_of.hpp"
-#include "number/soft_extended.hpp"
+#include "number/soft_exponential.hpp"
 
 namespace digipat {
 namespace {

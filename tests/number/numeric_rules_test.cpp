@@ -61,15 +61,15 @@ TEST(NumericRules, StoreRoundsOnceAndOverflowsBeyondSingle) {
 }
 
 TEST(NumericRules, ExpKeepsTheExtendedLimits) {
-  EXPECT_EQ(ExpExtended(0), 1);
-  EXPECT_NEAR(static_cast<double>(ExpExtended(1)), 2.718281828459045, 1e-15);
+  EXPECT_EQ(ExpWithinLimits(0), 1);
+  EXPECT_NEAR(static_cast<double>(ExpWithinLimits(1)), 2.718281828459045, 1e-15);
   // Beyond the extended range but below the error limit: infinity, no error.
-  EXPECT_TRUE(ExpExtended(11357).IsInfinite());
-  EXPECT_TRUE(ExpExtended(22712).IsInfinite());
-  EXPECT_EQ(ErrorOf([] { ExpExtended(22713); }), kOverflow);
-  EXPECT_EQ(ExpExtended(-22713), 0);
+  EXPECT_TRUE(ExpWithinLimits(11357).IsInfinite());
+  EXPECT_TRUE(ExpWithinLimits(22712).IsInfinite());
+  EXPECT_EQ(ErrorOf([] { ExpWithinLimits(22713); }), kOverflow);
+  EXPECT_EQ(ExpWithinLimits(-22713), 0);
   // The logistic of a net input in the infinite range is exactly 0.
-  EXPECT_EQ(StoreSingle(Extended{1} / (ExpExtended(15000) + 1)), 0.0F);
+  EXPECT_EQ(StoreSingle(Extended{1} / (ExpWithinLimits(15000) + 1)), 0.0F);
   // Infinity in further arithmetic follows IEEE-754.
   EXPECT_EQ(kInfinity + 1, kInfinity);
   EXPECT_EQ(Extended{1} / kInfinity, 0);
@@ -77,7 +77,7 @@ TEST(NumericRules, ExpKeepsTheExtendedLimits) {
 
 TEST(NumericRules, LogisticOutputsAtTheEdges) {
   auto logistic = [](Extended sum) {
-    return StoreSingle(Extended{1} / (ExpExtended(sum * -1) + 1));
+    return StoreSingle(Extended{1} / (ExpWithinLimits(sum * -1) + 1));
   };
   EXPECT_EQ(logistic(0), 0.5F);
   EXPECT_EQ(logistic(17.4), 1.0F);
@@ -87,7 +87,7 @@ TEST(NumericRules, LogisticOutputsAtTheEdges) {
 }
 
 // Below 2^13 the exponential of a value or of its negation needs none of the
-// limits, and ExpExtended agrees with the plain exponential there.
+// limits, and ExpWithinLimits agrees with the plain exponential there.
 TEST(NumericRules, SinglesFarFromTheExponentialsLimits) {
   const Single below = std::nextafter(8192.0F, 0.0F);
   const struct {
@@ -109,7 +109,7 @@ TEST(NumericRules, SinglesFarFromTheExponentialsLimits) {
     EXPECT_EQ(FarFromExpLimits(c.value), c.far) << c.value;
     if (c.far) {
       for (const Extended x : {Extended{c.value}, Extended{c.value} * -1}) {
-        EXPECT_EQ(ExpExtended(x).Bits(), Exp(x).Bits()) << c.value;
+        EXPECT_EQ(ExpWithinLimits(x).Bits(), Exp(x).Bits()) << c.value;
       }
     }
   }

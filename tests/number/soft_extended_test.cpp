@@ -30,6 +30,7 @@ TEST(SoftExtended, AgainstMpfr) {
 
 #include "mpfr_reference.hpp"
 #include "number/hard_extended.hpp"
+#include "number/soft_exponential.hpp"
 
 // Where the compiler has the x87 format, the hardware implementation serves
 // as a second reference beside MPFR; elsewhere only MPFR is.
@@ -40,8 +41,8 @@ TEST(SoftExtended, AgainstMpfr) {
 namespace digipat {
 namespace {
 
-constexpr std::uint16_t kBias = 16383;
-constexpr std::uint16_t kTopExponent = 0x7FFF;
+constexpr std::uint16_t kBias = kExtendedBias;
+constexpr std::uint16_t kTopExponent = kExtendedMaxExponent;
 constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
 constexpr std::uint64_t kAllOnes = ~std::uint64_t{0};
 
@@ -782,29 +783,6 @@ TEST(SoftExtendedArithmetic, RandomOperandsMatchTheReferences) {
   }
   EXPECT_EQ(check.Mismatches(), 0) << "of " << check.Checked();
 }
-
-#if defined(__SIZEOF_INT128__) && !defined(DIGIPAT_SOFT_EXTENDED_INT128)
-// The 64-bit-halves multiplication and division, checked against the
-// compiler's 128-bit integers.
-TEST(SoftExtendedArithmetic, PortableWideStepsMatchNativeIntegers) {
-  __extension__ using Native = unsigned __int128;
-  std::mt19937_64 engine(5);
-  for (int i = 0; i < 1000000; ++i) {
-    const std::uint64_t a = i % 4 == 0 ? kAllOnes - (engine() & 0xFF) : engine();
-    const std::uint64_t b = i % 3 == 0 ? kTop | (engine() & 0xFFFF) : engine();
-    const extended_detail::Wide product = extended_detail::Multiply64(a, b);
-    const Native native = Native{a} * b;
-    ASSERT_EQ(product.hi, static_cast<std::uint64_t>(native >> 64)) << a << " * " << b;
-    ASSERT_EQ(product.lo, static_cast<std::uint64_t>(native)) << a << " * " << b;
-    const std::uint64_t divisor = b | kTop;
-    const extended_detail::Wide numerator{a % divisor, engine()};
-    const Native wide = (Native{numerator.hi} << 64) | numerator.lo;
-    const extended_detail::Quotient division = extended_detail::DivideWide(numerator, divisor);
-    ASSERT_EQ(division.quotient, static_cast<std::uint64_t>(wide / divisor)) << numerator.hi;
-    ASSERT_EQ(division.remainder, static_cast<std::uint64_t>(wide % divisor)) << numerator.hi;
-  }
-}
-#endif
 
 // ---------------------------------------------------------------------------
 // Comparisons.

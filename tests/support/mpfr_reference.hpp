@@ -19,8 +19,8 @@ namespace digipat {
 class ExtendedRange {
  public:
   ExtendedRange() : emin_(mpfr_get_emin()), emax_(mpfr_get_emax()) {
-    mpfr_set_emin(-16444);
-    mpfr_set_emax(16384);
+    mpfr_set_emin(2 - kExtendedBias - (kExtendedSignificandBits - 1));
+    mpfr_set_emax(kExtendedBias + 1);
   }
   ~ExtendedRange() {
     mpfr_set_emin(emin_);
