@@ -8,6 +8,7 @@
 
 #include "console/console_host.hpp"
 #include "console/screen.hpp"
+#include "print/print_target.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {

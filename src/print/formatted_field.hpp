@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console_host.hpp"
 #include "print/fixed_text.hpp"
+#include "print/print_target.hpp"
 #include "print/print_value.hpp"
 
 namespace digipat {

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "console/console_host.hpp"
 #include "print/fixed_text.hpp"
 #include "print/formatted_field.hpp"
+#include "print/print_target.hpp"
 #include "print/print_value.hpp"
 
 namespace digipat {
