@@ -78,7 +78,7 @@ std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::s
       output.PutChar('?');
       output.PutChar(' ');
     }
-    output.FlushStdout();
+    output.HandOnPartialLine();
     const std::string line = editor.ReadLine();
     output.EchoAcceptedLine(line, !flags.no_new_line);
 
