@@ -1,5 +1,4 @@
-// Tests of the string-item reader: quoted and unquoted items, and the blanks each kind of line
-// trims.
+// Tests of the string-item reader: quoted and unquoted items, the blanks each line trims.
 #include "console/string_item.hpp"
 
 #include <gtest/gtest.h>
