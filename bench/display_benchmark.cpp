@@ -115,7 +115,7 @@ void RunDisplayPath(benchmark::State& bench, bool redirected) {
     TextOutput output(screen, host, events, nullptr);
     ProgressDisplay display(screen, output);
     ReplayDisplay(run, display, state);
-    output.FlushStdout();
+    output.HandOnPartialLine();
     bytes = host.Written();
     benchmark::DoNotOptimize(host.Grid().CellAt(12, 1));
   }

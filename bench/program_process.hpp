@@ -1,3 +1,4 @@
+// ProcessRun: the built program run as a process of its own, redirected or on a pseudo-terminal.
 #pragma once
 
 #include <cstddef>

@@ -3,8 +3,9 @@
 
 #include <cstddef>
 #include <optional>
-#include <utility>
+#include <string>
 
+#include "console/string_item.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/message_table.hpp"
 #include "runtime/run_error.hpp"
@@ -13,10 +14,7 @@ namespace digipat {
 
 namespace {
 
-constexpr char kQuote = '"';
 constexpr char kItemSeparator = ',';
-
-constexpr bool IsItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::size_t SkipBlanks(std::string_view line, std::size_t pos) {
   while (pos < line.size() && IsItemBlank(line[pos])) ++pos;
@@ -41,24 +39,6 @@ std::optional<ErrorCode> ConvertUnderTrap(std::string_view line, std::size_t pos
   return std::nullopt;
 }
 
-// A quoted item runs to the next quote or the end of the line; an unquoted one
-// to the next comma or the end, without its trailing blanks. Returns the
-// position after the item.
-std::size_t ReadStringItem(std::string_view line, std::size_t pos, std::string& text) {
-  if (pos < line.size() && line[pos] == kQuote) {
-    const std::size_t close = line.find(kQuote, pos + 1);
-    const std::size_t end = close == std::string_view::npos ? line.size() : close;
-    text.assign(line.substr(pos + 1, end - pos - 1));
-    return close == std::string_view::npos ? end : end + 1;
-  }
-  std::size_t end = line.find(kItemSeparator, pos);
-  if (end == std::string_view::npos) end = line.size();
-  std::size_t last = end;
-  while (last > pos && IsItemBlank(line[last - 1])) --last;
-  text.assign(line.substr(pos, last - pos));
-  return end;
-}
-
 struct ParseOutcome {
   bool valid = false;
   std::optional<ErrorCode> error;  // the conversion error the trap caught
@@ -70,9 +50,9 @@ ParseOutcome ParseLine(std::string_view line, std::span<const ValueKind> items,
   for (std::size_t i = 0; i < items.size(); ++i) {
     pos = SkipBlanks(line, pos);
     if (items[i] == ValueKind::kText) {
-      std::string text;
-      pos = SkipBlanks(line, ReadStringItem(line, pos, text));
-      values.emplace_back(std::move(text));
+      const StringItem item = ReadStringItem(line, pos, TrailingBlanks::kItemBlanks);
+      pos = SkipBlanks(line, item.end);
+      values.emplace_back(std::string(item.text));
     } else {
       ParsedNumber parsed;
       if (const auto error = ConvertUnderTrap(line, pos, NumberTypeOf(items[i]), parsed)) {
@@ -98,7 +78,7 @@ std::vector<InputValue> LineInput(TextOutput& output, LineEditor& editor, std::s
       output.PutChar('?');
       output.PutChar(' ');
     }
-    output.FlushStdout();
+    output.HandOnPartialLine();
     const std::string line = editor.ReadLine();
     output.EchoAcceptedLine(line, !flags.no_new_line);
 

@@ -107,7 +107,7 @@ void TextOutput::EchoAcceptedLine(std::string_view line, bool new_line) {
   const bool shown = redirected && host_.TypedLineShown();
   if (redirected && !shown) {
     WriteToStdout(line);
-    FlushStdout();
+    HandOnStdout();
   }
   // With the screen not echoed, the printer would get no line end otherwise.
   if (events_.PrinterEcho()) WriteToPrinter(line, redirected);
@@ -149,13 +149,13 @@ void TextOutput::WriteToStdout(std::string_view text) {
       continue;
     }
     BufferStdout("\r\n");
-    FlushStdout();
+    HandOnStdout();
   }
 }
 
 void TextOutput::BufferStdout(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (stdout_length_ == stdout_line_.size()) FlushStdout();
+    if (stdout_length_ == stdout_line_.size()) HandOnStdout();
     const std::size_t count = std::min(bytes.size(), stdout_line_.size() - stdout_length_);
     std::memcpy(stdout_line_.data() + stdout_length_, bytes.data(), count);
     stdout_length_ += count;
@@ -163,7 +163,7 @@ void TextOutput::BufferStdout(std::string_view bytes) {
   }
 }
 
-void TextOutput::FlushStdout() {
+void TextOutput::HandOnStdout() {
   if (stdout_length_ == 0) return;
   host_.WriteStdout(std::span<const std::uint8_t>(stdout_line_.data(), stdout_length_));
   stdout_length_ = 0;

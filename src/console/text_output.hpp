@@ -8,6 +8,7 @@
 
 #include "console/console_host.hpp"
 #include "console/screen.hpp"
+#include "print/print_target.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {
@@ -38,8 +39,8 @@ class TextOutput : public PrintTarget {
 
   // Redirected standard output reaches the host a line at a time: this hands
   // on the start of a line that has not ended yet (before the program waits
-  // for input, and at the end of the run).
-  void FlushStdout();
+  // for input, and at the end of the run). The host decides when it is written.
+  void HandOnPartialLine() { HandOnStdout(); }
 
  private:
   static constexpr std::size_t kStdoutLineCapacity = 256;
@@ -47,6 +48,8 @@ class TextOutput : public PrintTarget {
   // Redirected standard output: carriage return and line feed become 13, 10.
   void WriteToStdout(std::string_view text);
   void BufferStdout(std::string_view bytes);
+  // What the line buffer holds goes to the host's WriteStdout.
+  void HandOnStdout();
   // Carriage return becomes 13, 10; `end_line` adds one more line end.
   // Raises "Device I/O error" when the printer refuses a write.
   void WriteToPrinter(std::string_view text, bool end_line);

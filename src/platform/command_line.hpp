@@ -1,5 +1,4 @@
-// The options (--rate, --printer, --seed, --trace, --view, --help, --version), the usage and
-// version texts.
+// CommandLine: the options, read with getopt_long, and the refusal, usage and version texts.
 #pragma once
 
 #include <cstdint>

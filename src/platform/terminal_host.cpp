@@ -181,7 +181,7 @@ void TerminalHost::Finish() {
   keyboard_.Stop();
   display_.DrawFrame();
   ReleaseHeldReturn();
-  FlushStdout();
+  WriteStdoutBuffer();
   RestoreTerminal();
   // After the ending, below everything shown: the screen did not fit.
   if (const std::string report = display_.SmallTerminalReport(); !report.empty()) {
@@ -192,7 +192,7 @@ void TerminalHost::Finish() {
 void TerminalHost::Flush() {
   display_.DrawFrame();
   ReleaseHeldReturn();
-  FlushStdout();
+  WriteStdoutBuffer();
 }
 
 bool TerminalHost::TypedLineShown() const {
@@ -229,7 +229,7 @@ void TerminalHost::ReleaseHeldReturn() {
 
 void TerminalHost::BufferStdout(std::span<const std::uint8_t> bytes) {
   while (!bytes.empty()) {
-    if (stdout_length_ == stdout_buffer_.size()) FlushStdout();
+    if (stdout_length_ == stdout_buffer_.size()) WriteStdoutBuffer();
     const std::size_t count = std::min(bytes.size(), stdout_buffer_.size() - stdout_length_);
     std::copy_n(bytes.begin(), count,
                 stdout_buffer_.begin() + static_cast<std::ptrdiff_t>(stdout_length_));
@@ -238,7 +238,7 @@ void TerminalHost::BufferStdout(std::span<const std::uint8_t> bytes) {
   }
 }
 
-void TerminalHost::FlushStdout() {
+void TerminalHost::WriteStdoutBuffer() {
   const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
   stdout_length_ = 0;
   if (bytes.empty() || stdout_error_ != 0 || stdout_given_up_) return;
@@ -301,7 +301,7 @@ bool TerminalHost::WaitForTurn() {
     return true;
   }
   display_.DrawIfDue();
-  FlushStdout();
+  WriteStdoutBuffer();
   WaitForWakeNs(schedule_.NextTurnNs() - now);
   DrainWake();
   return false;

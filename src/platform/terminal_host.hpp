@@ -131,7 +131,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   static constexpr std::size_t kStdoutBufferSize = 4096;
   static constexpr std::size_t kStdinBufferSize = 4096;
 
-  void FlushStdout();
+  // Writes what the standard output buffer holds to the descriptor, until it
+  // is all out, the write gives up for a break or a stop, or it fails.
+  void WriteStdoutBuffer();
   void BufferStdout(std::span<const std::uint8_t> bytes);
   // A carriage return held back at the end of the bytes so far goes out.
   void ReleaseHeldReturn();

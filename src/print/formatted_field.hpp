@@ -11,8 +11,8 @@
 #include <optional>
 #include <string_view>
 
-#include "console/console_host.hpp"
 #include "print/fixed_text.hpp"
+#include "print/print_target.hpp"
 #include "print/print_value.hpp"
 
 namespace digipat {
@@ -86,8 +86,11 @@ class FieldPattern {
   // not copied again, and keeps what its scan from the start found.
   void Begin(std::string_view pattern);
   // Writes one item through the next field, and the literal text after it,
-  // character by character to `out`. Raises "Illegal function call" and
-  // "Type mismatch" as the pattern rules say; text already written stays.
+  // character by character to `out`. Raises "Illegal function call" for an
+  // empty pattern (before writing anything), a pattern without a field (after
+  // its literal text) or a numeric field of more than kMaxFieldPositions, and
+  // "Type mismatch" for a text item at a numeric field or a number at a
+  // string field; text already written stays.
   void WriteItem(const PrintValue& value, CharacterSink& out);
 
   std::string_view Text() const { return {text_.data(), length_}; }

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-#include "console/console_host.hpp"
 #include "print/fixed_text.hpp"
 #include "print/formatted_field.hpp"
+#include "print/print_target.hpp"
 #include "print/print_value.hpp"
 
 namespace digipat {
@@ -34,8 +34,9 @@ class PrintStatement {
 
   // Writes the item (in free format with the fit test, or through the next
   // pattern field in formatted mode) and carries out its separator. In
-  // formatted mode raises "Illegal function call" or "Type mismatch" as the
-  // pattern rules say, leaving what was written on the screen.
+  // formatted mode raises the errors of FieldPattern::WriteItem ("Illegal
+  // function call" for a pattern or field it cannot use, "Type mismatch" for
+  // an item of the wrong kind), leaving what was written on the screen.
   void PrintItem(const PrintValue& value, PrintSeparator separator);
   // From here on every item of the statement goes through `pattern`.
   void BeginFormattedPrint(std::string_view pattern);

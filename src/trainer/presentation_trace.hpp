@@ -39,7 +39,7 @@ TraceLine FormatTraceLine(const PresentationRecord& record);
 // that a run allocates nothing for its trace.
 class PresentationTrace final : public PresentationObserver {
  public:
-  static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
   explicit PresentationTrace(TraceDevice& device);
 

@@ -32,9 +32,9 @@ namespace {
 constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 300, 325});
 
 // Everything one run holds, for the whole run.
-struct Run {
-  Run(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
-      const RunOptions& options)
+struct ProgramRun {
+  ProgramRun(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
+             const RunOptions& options)
       : screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
@@ -81,7 +81,7 @@ struct Run {
 };
 
 // The main routine: lines 100 to 5200 in order.
-void ProgramSequence(Run& run) {
+void ProgramSequence(ProgramRun& run) {
   for (ProgramLine line : kOpeningLines) RunLineHook(run.hook, line);
   RunLineHook(run.hook, 345);
   run.screen.ClearScreen();
@@ -130,7 +130,7 @@ ErrorCode LastOutputEnding(ConsoleHost& host) {
 
 // After a normal end with the view, on the console: the trained network
 // tried on a glyph of the user's own, starting from the last one presented.
-void TryTrainedNetwork(Run& run, ConsoleHost& host, KeyEvents& events) {
+void TryTrainedNetwork(ProgramRun& run, ConsoleHost& host, KeyEvents& events) {
   if (!run.view || !host.StdinIsConsole() || !host.StdoutIsConsole()) return;
   GlyphPixels last{};
   for (int m = 1; m <= kPixelCount; ++m) {
@@ -142,7 +142,7 @@ void TryTrainedNetwork(Run& run, ConsoleHost& host, KeyEvents& events) {
 
 // What the trace has buffered goes out at every ending; a failure now, or
 // one before, ends a run that had not failed otherwise.
-ErrorCode TraceEnding(Run& run, ErrorCode termination_reason) {
+ErrorCode TraceEnding(ProgramRun& run, ErrorCode termination_reason) {
   if (!run.trace || run.trace->Flush() || termination_reason != 0) return termination_reason;
   return kTraceFailure;
 }
@@ -158,10 +158,10 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
                const RunOptions& options) {
-  std::unique_ptr<Run> run;
+  std::unique_ptr<ProgramRun> run;
   ErrorCode termination_reason = 0;
   try {
-    run = std::make_unique<Run>(host, events, waiter, printer, options);
+    run = std::make_unique<ProgramRun>(host, events, waiter, printer, options);
   } catch (const std::bad_alloc&) {
     host.WriteStderr(MessageText(kOutOfMemory));
     host.WriteStderr("\n");
@@ -178,7 +178,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
     termination_reason = kOutOfMemory;
   }
   termination_reason = TraceEnding(*run, termination_reason);
-  run->output.FlushStdout();
+  run->output.HandOnPartialLine();
   if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);

@@ -3,9 +3,9 @@
 
 #include <array>
 
-#include "console/console_host.hpp"
 #include "console/screen.hpp"
 #include "print/print_statement.hpp"
+#include "print/print_target.hpp"
 #include "trainer/trainer.hpp"
 
 namespace digipat {

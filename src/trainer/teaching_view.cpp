@@ -1,5 +1,4 @@
-// TeachingView: the glyph, the output bars, the learning curve and the score, in the cells the
-// display leaves free.
+// TeachingView: the glyph, output bars, learning curve and score, in cells the display leaves free.
 #include "trainer/teaching_view.hpp"
 
 #include <charconv>
@@ -128,7 +127,8 @@ void TeachingView::DrawBars(const NetworkOutputs& outputs, int target, bool with
 void TeachingView::DrawGlyph(const GlyphPixels& pixels) {
   for (int r = 0; r < kGlyphRows; ++r) {
     for (int k = 0; k < kGlyphColumns; ++k) {
-      const bool on = pixels[static_cast<std::size_t>(r * kGlyphColumns + k)];
+      const int pixel = r * kGlyphColumns + k;
+      const bool on = pixels[static_cast<std::size_t>(pixel)];
       const std::uint8_t code = on ? kFullBlock : kLightShade;
       Put(kGlyphRow + r, kGlyphColumn + 2 * k, code);
       Put(kGlyphRow + r, kGlyphColumn + 2 * k + 1, code);

@@ -1,5 +1,4 @@
-// TeachingView: the glyph, the output bars, the learning curve and the score, in the cells the
-// display leaves free.
+// TeachingView: the glyph, output bars, learning curve and score, in cells the display leaves free.
 #pragma once
 
 #include <array>

@@ -82,7 +82,10 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
   });
 }
 
-[[gnu::noinline]] void ChangeOutputWeights(TrainerState& s, ProgramLineStart line) {
+// Lines 2110 to 3000: one loop over the hidden units changes their output
+// weights and gives their error terms, HiddenDelta, from BackSum, the sum over
+// the output weights as they stood before the change.
+[[gnu::noinline]] void ChangeOutputWeightsAndHiddenDeltas(TrainerState& s, ProgramLineStart line) {
   CountingLoop<kHiddenCount>(line, s.I, 2110, 3000, [&](auto i) {
     line(2550);
     Single back_sum = s.BackSum = StoreSingle(0);  // read back as in the hidden layer
@@ -117,7 +120,7 @@ void Presentation(TrainerState& s, ProgramLineStart line, DisplayPoints& display
   OutputLayer(s, line, display, c);
   line(1850);
   display.ShowPassLine(s);
-  ChangeOutputWeights(s, line);
+  ChangeOutputWeightsAndHiddenDeltas(s, line);
   ChangeInputWeights(s, line, c);
 }
 
@@ -125,62 +128,62 @@ void Presentation(TrainerState& s, ProgramLineStart line, DisplayPoints& display
 
 void Trainer::FillWeights() {
   const ProgramLineStart line(hook_);
-  CountingLoop<kInputCount>(line, s_.I, 400, 440, [&](auto i) {
-    CountingLoop<kHiddenCount>(line, s_.J, 410, 430, [&](auto j) {
+  CountingLoop<kInputCount>(line, state_.I, 400, 440, [&](auto i) {
+    CountingLoop<kHiddenCount>(line, state_.J, 410, 430, [&](auto j) {
       line(420);
       const Extended value = StartWeight(generator_.NextRandom());
-      s_.InputWeights(i, j) = StoreSingle(value);
+      state_.InputWeights(i, j) = StoreSingle(value);
     });
   });
-  CountingLoop<kHiddenCount>(line, s_.I, 500, 540, [&](auto i) {
-    CountingLoop<kOutputCount>(line, s_.J, 510, 530, [&](auto j) {
+  CountingLoop<kHiddenCount>(line, state_.I, 500, 540, [&](auto i) {
+    CountingLoop<kOutputCount>(line, state_.J, 510, 530, [&](auto j) {
       line(520);
       const Extended value = StartWeight(generator_.NextRandom());
-      s_.OutputWeights(i, j) = StoreSingle(value);
+      state_.OutputWeights(i, j) = StoreSingle(value);
     });
   });
 }
 
 void Trainer::LoadTrainingSet(DataReader& reader) {
   const ProgramLineStart line(hook_);
-  CountingLoop<kGlyphCount>(line, s_.I, 700, 790, [&](auto) { LoadGlyph(line, reader); });
+  CountingLoop<kGlyphCount>(line, state_.I, 700, 790, [&](auto) { LoadGlyph(line, reader); });
 }
 
 void Trainer::LoadGlyph(ProgramLineStart line, DataReader& reader) {
-  CountingLoop<kPixelCount>(line, s_.J, 750, 775, [&](auto) {
+  CountingLoop<kPixelCount>(line, state_.J, 750, 775, [&](auto) {
     line(760);
-    Single& pixel = s_.Patterns(s_.I, s_.J);  // the place is found before the read
+    Single& pixel = state_.Patterns(state_.I, state_.J);  // the place is found before the read
     pixel = reader.ReadSingle();
   });
   line(780);
-  std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
+  std::string& label = state_.Labels[Subscript(state_.I, kGlyphCount)];
   label = reader.ReadString();
-  CountingLoop<kOutputCount>(line, s_.J, 782, 784, [&](auto j) {
+  CountingLoop<kOutputCount>(line, state_.J, 782, 784, [&](auto j) {
     line(783);
-    s_.Targets(s_.I, j) = StoreSingle(0);
+    state_.Targets(state_.I, j) = StoreSingle(0);
   });
   ApplyLabelRule(line);
   line(788);
-  s_.Patterns(s_.I, Single{21}) = StoreSingle(1);
+  state_.Patterns(state_.I, Single{21}) = StoreSingle(1);
 }
 
 void Trainer::ApplyLabelRule(ProgramLineStart line) {
   line(785);
-  const std::string& label = s_.Labels[Subscript(s_.I, kGlyphCount)];
+  const std::string& label = state_.Labels[Subscript(state_.I, kGlyphCount)];
   if (label.empty()) RaiseRunError(kIllegalFunctionCall);
   const auto code = static_cast<std::int16_t>(static_cast<unsigned char>(label.front()));
-  s_.LabelDigit = StoreSingle(SubtractInt16(code, 48));
+  state_.LabelDigit = StoreSingle(SubtractInt16(code, 48));
   line(786);
-  if (s_.LabelDigit == 0.0F) {
-    s_.Targets(s_.I, Single{10}) = StoreSingle(1);
+  if (state_.LabelDigit == 0.0F) {
+    state_.Targets(state_.I, Single{10}) = StoreSingle(1);
   } else {
-    s_.Targets(s_.I, s_.LabelDigit) = StoreSingle(1);
+    state_.Targets(state_.I, state_.LabelDigit) = StoreSingle(1);
   }
 }
 
 void Trainer::TrainNetwork(DisplayPoints& display) {
   const ProgramLineStart line(hook_);
-  TrainerState& s = s_;
+  TrainerState& s = state_;
   CountingLoop<kPassCount>(line, s.PassNumber, 900, 3700, [&](auto) {
     CountingLoop<kGlyphCount>(line, s.CharacterNumber, 1000, 3600,
                               [&](Glyph c) { Presentation(s, line, display, c); });

@@ -42,7 +42,7 @@ class NoDisplay final : public DisplayPoints {
 class Trainer {
  public:
   Trainer(TrainerState& state, RandomGenerator& generator, LineHook& hook)
-      : s_(state), generator_(generator), hook_(hook) {}
+      : state_(state), generator_(generator), hook_(hook) {}
 
   // Lines 400 to 540: all 651 weights from NextRandom, in their fixed order.
   void FillWeights();
@@ -55,7 +55,7 @@ class Trainer {
   void LoadGlyph(ProgramLineStart line, DataReader& reader);
   void ApplyLabelRule(ProgramLineStart line);
 
-  TrainerState& s_;
+  TrainerState& state_;
   RandomGenerator& generator_;
   LineHook& hook_;
 };

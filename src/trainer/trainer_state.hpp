@@ -22,9 +22,11 @@ class CounterValue {
   int value_;
 };
 
-// A subscript of a dimension 0..kUpper: a Single is converted and checked as
-// the rules say, a whole number (a constant subscript) as the Single it
-// stands for; a counter is in range by its loop's bounds.
+// A subscript of a dimension 0..kUpper: a Single is rounded to the nearest
+// integer, ties to even, and checked by Subscript ("Overflow" outside 16 bits,
+// "Subscript out of range" outside the dimension); a whole number (a constant
+// subscript) as the Single it stands for; a counter is in range by its loop's
+// bounds.
 template <int kUpper>
 int SubscriptOf(Single value) {
   return Subscript(value, kUpper);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "console/string_item.hpp"
 #include "number/number_reader.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/program_lines.hpp"
@@ -67,25 +68,10 @@ Single DataReader::ReadSingle() {
 
 std::string DataReader::ReadString() {
   BeginItem();
-  const std::string_view line = Line();
-  std::string item;
-  if (pos_ < line.size() && line[pos_] == '"') {
-    const std::size_t close = line.find('"', pos_ + 1);
-    const std::size_t stop = close == std::string_view::npos ? line.size() : close;
-    item = line.substr(pos_ + 1, stop - pos_ - 1);
-    pos_ = close == std::string_view::npos ? line.size() : close + 1;
-  } else {
-    const std::size_t comma = line.find(',', pos_);
-    const std::size_t stop = comma == std::string_view::npos ? line.size() : comma;
-    std::string_view text = line.substr(pos_, stop - pos_);
-    // Only trailing spaces go, the one blank a data line holds; an unquoted
-    // item of a typed line (LineInput) loses its trailing tabs and line feeds too.
-    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-    item = text;
-    pos_ = stop;
-  }
+  const StringItem item = ReadStringItem(Line(), pos_, TrailingBlanks::kSpaces);
+  pos_ = item.end;
   EndItem();
-  return item;
+  return std::string(item.text);
 }
 
 }  // namespace digipat

@@ -123,8 +123,8 @@ TEST_F(TextOutputTest, RedirectedTextAsItsCodesOneByOne) {
         TextOutput single(single_screen, single_host, events_, nullptr);
         whole.PutString(text);
         for (const char c : text) single.PutChar(static_cast<std::uint8_t>(c));
-        whole.FlushStdout();
-        single.FlushStdout();
+        whole.HandOnPartialLine();
+        single.HandOnPartialLine();
         ASSERT_EQ(whole_host.StdoutText(), single_host.StdoutText())
             << "code " << code << " at " << at << " among " << int{filler};
         ASSERT_EQ(whole.CursorColumn(), single.CursorColumn())
@@ -154,7 +154,7 @@ TEST_F(TextOutputTest, RedirectedBytesReachTheHostAtLineEndsOrWhenFlushed) {
   const std::string long_line(1000, 'x');
   output_->PutString(long_line);
   output_->PutString("? ");
-  output_->FlushStdout();
+  output_->HandOnPartialLine();
   EXPECT_EQ(host_.StdoutText(), "Neuron #  1 \r\n" + long_line + "? ");
   EXPECT_EQ(output_->CursorColumn(), 1003);
 }
@@ -205,13 +205,13 @@ TEST_F(TextOutputTest, AcceptedLineThatTheTerminalShowedIsNotWrittenAgain) {
   host_.SetTypedLineShown(true);
   PrinterEchoOn();
   output_->PutString("? ");
-  output_->FlushStdout();
+  output_->HandOnPartialLine();
   output_->EchoAcceptedLine("42", true);
   EXPECT_EQ(host_.StdoutText(), "? ");
   EXPECT_EQ(output_->CursorColumn(), 1);
   EXPECT_EQ(printer_.Bytes(), "42\r\n");
   output_->PutString("next");
-  output_->FlushStdout();
+  output_->HandOnPartialLine();
   EXPECT_EQ(host_.StdoutText(), "? next");
 }
 

@@ -1,3 +1,4 @@
+// Tests of the command line: the options, the refusals, the usage and the version texts.
 #include "platform/command_line.hpp"
 
 #include <gtest/gtest.h>

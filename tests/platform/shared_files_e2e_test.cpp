@@ -1,5 +1,4 @@
-// Files and descriptors the program shares with other processes, each case
-// run on the built program beside a second holder of the same file.
+// The built program beside a second holder of its files: standard streams, a printer file.
 //
 // A standard stream's open file description belongs to every process that
 // holds it, so the program must leave its status flags alone; a printer file

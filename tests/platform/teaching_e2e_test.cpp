@@ -1,5 +1,4 @@
-// The seed, trace and view options from outside: the streams they leave alone, the view on a
-// terminal, the editor's keys.
+// The seed, trace and view options from outside: streams unchanged, the view, the editor.
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// Tests of the line start: the line it records, a break, a pause and the trace.
 #include "runtime/line_hook.hpp"
 
 #include <gtest/gtest.h>

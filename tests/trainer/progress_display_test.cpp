@@ -125,8 +125,8 @@ TEST(ProgressDisplay, NumbersBesideTheRecurringOnesInFreeFormat) {
     f.display.ShowNeuronLine(s);
     EXPECT_EQ(f.host.RowText(1), Padded(c.row)) << c.target;
   }
-  // A neuron number that is not a whole one shows as it is and subscripts as
-  // the rules say: 2.5 rounds to unit 2.
+  // A neuron number that is not a whole one shows as it is and subscripts to
+  // the nearest whole number, ties to even: 2.5 is unit 2.
   f.screen.ClearScreen();
   f.trainer.state.Targets(1, 2) = 0.0F;
   f.trainer.state.J = 2.5F;
