@@ -12,8 +12,8 @@
 #include <string>
 
 #include "console/console_host.hpp"
-#include "platform/key_decoder.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace digipat {
 

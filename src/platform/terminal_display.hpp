@@ -10,7 +10,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 namespace digipat {
 

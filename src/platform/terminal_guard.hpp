@@ -1,8 +1,8 @@
 // Restores the terminal on every way out, signals too.
 #pragma once
 
-#include "platform/terminal_capabilities.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/terminal_capabilities.hpp"
 
 namespace digipat {
 

@@ -11,10 +11,10 @@
 #include "console/console_host.hpp"
 #include "platform/descriptors.hpp"
 #include "platform/keyboard_reader.hpp"
-#include "platform/terminal_capabilities.hpp"
 #include "platform/terminal_display.hpp"
-#include "platform/turn_schedule.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/terminal_capabilities.hpp"
+#include "terminal/turn_schedule.hpp"
 
 namespace digipat {
 

@@ -1,5 +1,5 @@
 // The glyphs of the PC character set in Unicode and ASCII.
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,12 +1,12 @@
 // TerminalRenderer: a cell grid to the ANSI/VT bytes of one frame.
-#include "platform/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat {
 

@@ -1,5 +1,5 @@
 // TurnSchedule: a paced run keeps its average rate, with a bounded backlog.
-#include "platform/turn_schedule.hpp"
+#include "terminal/turn_schedule.hpp"
 
 #include <gtest/gtest.h>
 
