@@ -11,7 +11,7 @@
 #include <csignal>
 
 #include "platform/descriptors.hpp"
-#include "platform/standard_streams.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_guard.hpp"
 

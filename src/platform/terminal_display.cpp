@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/descriptors.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 
 namespace digipat {

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/descriptors.hpp"
-#include "platform/standard_streams.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminfo.hpp"
 
