@@ -8,13 +8,13 @@
 #include "platform/descriptors.hpp"
 #include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
+#include "terminal/turn_schedule.hpp"
 
 namespace digipat {
 
 namespace {
 
 constexpr TextSize kGridSize{80, 25};
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
 constexpr long kFrameIntervalNs = kNanosecondsPerSecond / kFramesPerSecond;
 // Frames are drawn just before a clear, when the screen shows a whole
 // display; a program that never clears still gets a frame this often.

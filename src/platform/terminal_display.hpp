@@ -18,14 +18,14 @@ namespace digipat {
 // computes.
 inline constexpr int kFramesPerSecond = 60;
 
-// The screen of a terminal: the drawing calls of the ConsoleHost change an
-// 80 by 25 grid and the visible cursor, and frames bring the terminal up to
-// date, at most about 60 times a second while the program computes (just
-// before a clear of most of the screen, which ends a display, or when the
-// last frame has grown stale), and with everything drawn so far whenever
-// DrawFrame is called (the program is about to wait). Each frame tells the terminal guard the
-// lowest terminal row with text, where the cursor is left at the end. Without a terminal the grid
-// is kept and nothing is shown.
+// The screen of a terminal. The drawing calls of the ConsoleHost change an
+// 80 by 25 grid and the visible cursor; frames bring the terminal up to date.
+// While the program computes, a frame goes out at most about 60 times a
+// second: just before a clear of most of the screen (which ends a display),
+// or when the last frame has grown stale. DrawFrame sends everything drawn
+// so far: the program is about to wait. Each frame tells the terminal guard
+// the lowest terminal row with text, where the cursor is left at the end.
+// Without a terminal the grid is kept and nothing is shown.
 //
 // Bell, Present and TerminalGone may be called from any thread (the keyboard
 // reader rings the bell); everything else from the program's thread only.

@@ -20,9 +20,7 @@ namespace guard {
 GuardState g_state;
 
 void Wake() noexcept {
-  if (g_state.wake_fd < 0) return;
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(g_state.wake_fd, &byte, 1);
+  if (g_state.wake_fd >= 0) PostByte(g_state.wake_fd);
 }
 
 // A terminal that is not the controlling one, or that has gone, has no

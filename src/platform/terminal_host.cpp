@@ -25,7 +25,6 @@ namespace digipat {
 
 namespace {
 
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
 constexpr int kPauseWaitMs = 100;
 constexpr std::uint8_t kReturnByte = '\r';
 constexpr std::uint8_t kLineFeedByte = '\n';

@@ -9,7 +9,7 @@ namespace digipat {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-constexpr std::int64_t kSecond = TurnSchedule::kNanosecondsPerSecond;
+constexpr std::int64_t kSecond = kNanosecondsPerSecond;
 
 // The turns that come at once at `now`.
 int TurnsAt(TurnSchedule& schedule, std::int64_t now) {
