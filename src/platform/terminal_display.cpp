@@ -63,12 +63,12 @@ void TerminalDisplay::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   if (grid_.ScrollUp(top, bottom, attribute)) Changed();
 }
 
-void TerminalDisplay::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  const int cells = grid_.CellsInside(top, left, bottom, right);
+void TerminalDisplay::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen ends a display: show the finished one.
   if (2 * cells >= grid_.Size().rows * grid_.Size().columns) DrawIfDue();
-  grid_.BlankRect(top, left, bottom, right, attribute);
+  grid_.BlankRect(rect, attribute);
   Changed();
 }
 

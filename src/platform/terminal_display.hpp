@@ -40,7 +40,7 @@ class TerminalDisplay {
   void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute);
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
   void ScrollUp(int top, int bottom, std::uint8_t attribute);
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute);
+  void BlankRect(const TextRect& rect, std::uint8_t attribute);
   void PlaceCursor(int row, int column);
   void SetCursorShape(CursorShape shape);
   void Bell();
