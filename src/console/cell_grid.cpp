@@ -46,16 +46,16 @@ bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   return true;
 }
 
-void CellGrid::BlankRect(const TextRect& area, std::uint8_t attribute) {
-  const TextRect rect = Intersect(area, Bounds());
-  if (rect.Empty()) return;
-  const bool whole_rows = rect.left == 1 && rect.right == size_.columns;
+void CellGrid::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  const TextRect inside = Intersect(rect, Bounds());
+  if (inside.Empty()) return;
+  const bool whole_rows = inside.left == 1 && inside.right == size_.columns;
   const bool normal = attribute == kNormalAttribute;
-  for (int row = rect.top; row <= rect.bottom; ++row) {
+  for (int row = inside.top; row <= inside.bottom; ++row) {
     const auto flag = may_hold_text_.begin() + (row - 1);
     if (normal && !*flag) continue;  // all Cell{} already
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, rect.left)),
-                rect.right - rect.left + 1, Cell{kBlank, attribute});
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, inside.left)),
+                inside.right - inside.left + 1, Cell{kBlank, attribute});
     // A part of a row may leave text beside it; another attribute is text too.
     if (whole_rows || !normal) *flag = !normal;
   }

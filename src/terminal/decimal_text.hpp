@@ -1,6 +1,7 @@
 // AppendDecimal: the digits of a count in a control sequence, with no allocation.
 #pragma once
 
+#include <array>
 #include <cstddef>
 
 namespace digipat {
@@ -12,7 +13,7 @@ inline constexpr std::size_t kMaxDecimalDigits = 10;
 // for kMaxDecimalDigits, and returns how many. Allocates nothing and takes no
 // lock, so that signal handlers may call it.
 constexpr std::size_t AppendDecimal(char* out, int value) noexcept {
-  char digits[kMaxDecimalDigits] = {};
+  std::array<char, kMaxDecimalDigits> digits{};
   std::size_t length = 0;
   do {
     digits[length++] = static_cast<char>('0' + value % 10);
