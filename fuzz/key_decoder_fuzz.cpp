@@ -12,7 +12,7 @@
 
 #include "console/console_host.hpp"
 #include "fuzz_check.hpp"
-#include "platform/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace digipat {
 namespace {

@@ -13,7 +13,9 @@
 #include <string_view>
 
 #include "platform/command_line.hpp"
+#include "platform/descriptors.hpp"
 #include "platform/printer_file.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/standard_streams.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminal_host.hpp"

@@ -13,14 +13,6 @@ CellGrid::CellGrid(TextSize size)
              static_cast<std::size_t>(std::max(size.columns, 0))),
       may_hold_text_(static_cast<std::size_t>(std::max(size.rows, 0)), false) {}
 
-bool CellGrid::Clip(Rect& rect) const {
-  rect.top = std::max(rect.top, 1);
-  rect.left = std::max(rect.left, 1);
-  rect.bottom = std::min(rect.bottom, size_.rows);
-  rect.right = std::min(rect.right, size_.columns);
-  return rect.top <= rect.bottom && rect.left <= rect.right;
-}
-
 void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
   // One clip for the whole run: the codes before column 1 and past the last
@@ -28,8 +20,8 @@ void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes
   const auto length = static_cast<std::int64_t>(codes.size());
   const std::int64_t last =
       std::min<std::int64_t>(std::int64_t{column} - 1 + length, size_.columns);
-  Rect run{row, column, row, static_cast<int>(last)};
-  if (length == 0 || !Clip(run)) return;
+  const TextRect run = Intersect(TextRect{row, column, row, static_cast<int>(last)}, Bounds());
+  if (length == 0 || run.Empty()) return;
   const std::int64_t skipped = run.left - std::int64_t{column};
   const auto from = codes.begin() + static_cast<std::ptrdiff_t>(skipped);
   std::transform(from, from + (run.right - run.left + 1),
@@ -41,8 +33,8 @@ void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes
 }
 
 bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  Rect window{top, 1, bottom, size_.columns};
-  if (!Clip(window)) return false;
+  const TextRect window = Intersect(TextRect{top, 1, bottom, size_.columns}, Bounds());
+  if (window.Empty()) return false;
   const auto width = static_cast<std::ptrdiff_t>(size_.columns);
   const auto first = cells_.begin() + static_cast<std::ptrdiff_t>(Index(window.top, 1));
   const std::ptrdiff_t moved = window.bottom - window.top;
@@ -54,22 +46,16 @@ bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   return true;
 }
 
-int CellGrid::CellsInside(int top, int left, int bottom, int right) const {
-  Rect rect{top, left, bottom, right};
-  if (!Clip(rect)) return 0;
-  return (rect.bottom - rect.top + 1) * (rect.right - rect.left + 1);
-}
-
-void CellGrid::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  Rect rect{top, left, bottom, right};
-  if (!Clip(rect)) return;
-  const bool whole_rows = rect.left == 1 && rect.right == size_.columns;
+void CellGrid::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  const TextRect inside = Intersect(rect, Bounds());
+  if (inside.Empty()) return;
+  const bool whole_rows = inside.left == 1 && inside.right == size_.columns;
   const bool normal = attribute == kNormalAttribute;
-  for (int row = rect.top; row <= rect.bottom; ++row) {
+  for (int row = inside.top; row <= inside.bottom; ++row) {
     const auto flag = may_hold_text_.begin() + (row - 1);
     if (normal && !*flag) continue;  // all Cell{} already
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, rect.left)),
-                rect.right - rect.left + 1, Cell{kBlank, attribute});
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, inside.left)),
+                inside.right - inside.left + 1, Cell{kBlank, attribute});
     // A part of a row may leave text beside it; another attribute is text too.
     if (whole_rows || !normal) *flag = !normal;
   }

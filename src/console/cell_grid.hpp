@@ -1,6 +1,7 @@
 // CellGrid: the cells of a text screen with writes, runs, scrolls and blanks.
 #pragma once
 
+#include <algorithm>
 #include <cassert>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +20,29 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
+// A rectangle of cells, rows and columns counted from 1, each edge inside it:
+// rows top..bottom, columns left..right. Empty when bottom < top or
+// right < left.
+struct TextRect {
+  int top = 1;
+  int left = 1;
+  int bottom = 0;
+  int right = 0;
+
+  bool Empty() const { return bottom < top || right < left; }
+  int CellCount() const { return Empty() ? 0 : (bottom - top + 1) * (right - left + 1); }
+  bool Contains(int row, int column) const {
+    return row >= top && row <= bottom && column >= left && column <= right;
+  }
+  bool operator==(const TextRect&) const = default;
+};
+
+// The cells that lie in both rectangles (empty when none does).
+inline TextRect Intersect(const TextRect& a, const TextRect& b) {
+  return TextRect{std::max(a.top, b.top), std::max(a.left, b.left), std::min(a.bottom, b.bottom),
+                  std::min(a.right, b.right)};
+}
+
 // The cells of a screen of a fixed size, row by row, rows and columns counted
 // from 1; every cell starts blank with the normal attribute. Writes, scrolls
 // and blanks are clipped to the grid: what lies outside is left out. Nothing is
@@ -28,6 +52,8 @@ class CellGrid {
   explicit CellGrid(TextSize size);
 
   TextSize Size() const { return size_; }
+  // Every cell of the grid.
+  TextRect Bounds() const { return TextRect{1, 1, size_.rows, size_.columns}; }
   bool Contains(int row, int column) const {
     return row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns;
   }
@@ -50,20 +76,12 @@ class CellGrid {
   // `attribute`. Returns false when no row of the window lies in the grid.
   bool ScrollUp(int top, int bottom, std::uint8_t attribute);
   // How many cells of the rectangle lie inside the grid.
-  int CellsInside(int top, int left, int bottom, int right) const;
+  int CellsInside(const TextRect& rect) const { return Intersect(rect, Bounds()).CellCount(); }
   // Rows of the rectangle that are whole blank rows already (nothing written
   // on them since) are left as they are: the same cells either way.
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute);
+  void BlankRect(const TextRect& rect, std::uint8_t attribute);
 
  private:
-  struct Rect {
-    int top;
-    int left;
-    int bottom;
-    int right;
-  };
-  // The part of `rect` inside the grid; false when none of it is.
-  bool Clip(Rect& rect) const;
   std::size_t ColumnCount() const { return static_cast<std::size_t>(size_.columns); }
   void MarkWritten(int row) { may_hold_text_[static_cast<std::size_t>(row - 1)] = true; }
   std::size_t Index(int row, int column) const {

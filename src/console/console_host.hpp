@@ -65,6 +65,9 @@ struct TextSize {
   int rows = 25;
 };
 
+// In console/cell_grid.hpp, with its helpers.
+struct TextRect;
+
 struct CellPosition {
   int row = 1;     // counted from 1
   int column = 1;  // counted from 1
@@ -94,7 +97,8 @@ class ConsoleHost {
                         std::uint8_t attribute) = 0;
   // Moves rows top+1..bottom up by one; row `bottom` becomes blank.
   virtual void ScrollUp(int top, int bottom, std::uint8_t attribute) = 0;
-  virtual void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) = 0;
+  // The cells of `rect` (clipped to the screen) become blank.
+  virtual void BlankRect(const TextRect& rect, std::uint8_t attribute) = 0;
   virtual void PlaceCursor(int row, int column) = 0;
   virtual void SetCursorShape(CursorShape shape) = 0;
   virtual void Bell() = 0;

@@ -5,6 +5,7 @@
 #include <array>
 #include <cassert>
 
+#include "console/cell_grid.hpp"
 #include "console/control_codes.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
@@ -77,7 +78,7 @@ void Screen::BlankRows(int top, int bottom) {
   // The console gets the whole rectangle even when only some of its rows were
   // drawn on, as a terminal takes a clear of most of it for a finished display.
   drawn_rows_ &= ~rows;
-  host_.BlankRect(top, 1, bottom, width_, kNormalAttribute);
+  host_.BlankRect(TextRect{top, 1, bottom, width_}, kNormalAttribute);
 }
 
 void Screen::DrawBottomRow() {

@@ -1,4 +1,4 @@
-// Pipes that wake a waiting thread, and writes that go on until every byte is out.
+// Pipes that wake a waiting thread, writes that go on until every byte is out, failure texts.
 #include "platform/descriptors.hpp"
 
 #include <fcntl.h>
@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstring>
+#include <ctime>
 #include <optional>
 
 namespace digipat {
@@ -49,6 +51,13 @@ std::optional<std::span<const std::uint8_t>> AfterWrite(std::span<const std::uin
   if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return bytes;
   if (written == 0) errno = EIO;
   return std::nullopt;
+}
+
+int ElapsedMs(const timespec& since) noexcept {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int>((now.tv_sec - since.tv_sec) * 1000 +
+                          (now.tv_nsec - since.tv_nsec) / 1'000'000);
 }
 
 }  // namespace
@@ -104,10 +113,34 @@ WriteEnd WriteInherited(int fd, std::span<const std::uint8_t> bytes, const GiveU
   return WriteEnd::kWritten;
 }
 
+void WriteWithinDeadline(int fd, std::span<const char> bytes, int deadline_ms) noexcept {
+  timespec start{};
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  while (!bytes.empty()) {
+    const int left_ms = deadline_ms - ElapsedMs(start);
+    if (left_ms <= 0) return;
+    pollfd output{fd, POLLOUT, 0};
+    const int ready = poll(&output, 1, left_ms);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    if (written <= 0) return;
+    bytes = bytes.subspan(static_cast<std::size_t>(written));
+  }
+}
+
 void WriteByteIfRoom(int fd, std::uint8_t byte) {
   pollfd output{fd, POLLOUT, 0};
   if (poll(&output, 1, 0) <= 0 || (output.revents & POLLOUT) == 0) return;
   [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
+}
+
+std::string DescribeFailure(std::string_view what, int error) {
+  std::string text(what);
+  text += ": ";
+  text += std::strerror(error);
+  return text;
 }
 
 }  // namespace digipat

@@ -1,8 +1,10 @@
-// Pipes that wake a waiting thread, and writes that go on until every byte is out.
+// Pipes that wake a waiting thread, writes that go on until every byte is out, failure texts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "runtime/key_events.hpp"
@@ -48,8 +50,17 @@ WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes,
 // it.
 WriteEnd WriteInherited(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch& give_up);
 
+// As WriteFully, for a signal handler: async-signal-safe, and bounded. Each
+// piece waits in poll() until `fd` takes bytes; what is not out within
+// `deadline_ms` is given up, so that no signal waits on a terminal that
+// takes no output.
+void WriteWithinDeadline(int fd, std::span<const char> bytes, int deadline_ms) noexcept;
+
 // One byte if `fd` takes it now, else nothing: for a thread that must never
 // wait on the terminal.
 void WriteByteIfRoom(int fd, std::uint8_t byte);
+
+// "what: the system's text for `error`" (as strerror gives it).
+std::string DescribeFailure(std::string_view what, int error);
 
 }  // namespace digipat

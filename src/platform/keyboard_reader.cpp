@@ -10,9 +10,8 @@
 #include <climits>
 #include <csignal>
 
-#include "console/control_codes.hpp"
 #include "platform/descriptors.hpp"
-#include "platform/standard_streams.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_guard.hpp"
 
@@ -109,23 +108,19 @@ void KeyboardReader::WakeProgram() const { PostByte(wake_fd_); }
 
 bool KeyboardReader::KeyWaiting() {
   std::lock_guard lock(queue_mutex_);
-  return queue_count_ > 0 || ended_.load();
+  return !queue_.Empty() || ended_.load();
 }
 
 bool KeyboardReader::PopKey(Key& key) {
   std::lock_guard lock(queue_mutex_);
-  if (queue_count_ == 0) return false;
-  key = queue_[queue_head_];
-  queue_head_ = (queue_head_ + 1) % queue_.size();
-  --queue_count_;
-  return true;
+  return queue_.Pop(key);
 }
 
 void KeyboardReader::DiscardTypeAhead() {
   // The keys typed to another job in the foreground are not the program's.
   if (keyboard_fd_ >= 0 && TerminalSetUp()) tcflush(keyboard_fd_, TCIFLUSH);
   std::lock_guard lock(queue_mutex_);
-  queue_count_ = 0;
+  queue_.Clear();
 }
 
 // The reader thread.
@@ -181,28 +176,34 @@ void KeyboardReader::KeyboardGone() {
 
 void KeyboardReader::FeedKeyboard(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) {
-    if (byte == kCtrlZ) {
-      decoder_.FlushIncomplete();
-      Dispatch();
-      SuspendJob();
-    } else if (byte == kCtrlC || byte == kCtrlS) {
-      PostControlKey(byte);
-    } else if (byte == kCtrlP && printer_key_) {
-      PostPrinterKey();
-    } else {
-      decoder_.Feed(byte);
-      Dispatch();
+    switch (const ControlKey control = ControlKeyOf(byte, printer_key_)) {
+      case ControlKey::kSuspend:
+        decoder_.FlushIncomplete();
+        Dispatch();
+        SuspendJob();
+        break;
+      case ControlKey::kBreak:
+      case ControlKey::kPause:
+        PostControlKey(control);
+        break;
+      case ControlKey::kPrinter:
+        PostPrinterKey();
+        break;
+      case ControlKey::kNone:
+        decoder_.Feed(byte);
+        Dispatch();
+        break;
     }
   }
   decoder_.EndOfRead();
   Dispatch();
 }
 
-void KeyboardReader::PostControlKey(std::uint8_t byte) {
+void KeyboardReader::PostControlKey(ControlKey key) {
   decoder_.FlushIncomplete();
   Dispatch();
-  if (byte == kCtrlC) {
-    events_.PostBreak();  // Ctrl+C stands for Ctrl+Break
+  if (key == ControlKey::kBreak) {
+    events_.PostBreak();
   } else {
     events_.PostPauseKey();
   }
@@ -240,16 +241,9 @@ void KeyboardReader::Dispatch() {
 
 bool KeyboardReader::Queue(Key key) {
   std::lock_guard lock(queue_mutex_);
-  if (queue_count_ == queue_.size()) {
-    // The oldest keys are kept; one bell for each run of dropped ones.
-    if (!dropping_keys_) display_.Bell();
-    dropping_keys_ = true;
-    return false;
-  }
-  dropping_keys_ = false;
-  queue_[(queue_head_ + queue_count_) % queue_.size()] = key;
-  ++queue_count_;
-  return true;
+  const TypeAheadQueue::Pushed pushed = queue_.Push(key);
+  if (pushed.bell) display_.Bell();
+  return pushed.queued;
 }
 
 }  // namespace digipat

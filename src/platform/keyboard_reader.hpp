@@ -12,18 +12,19 @@
 #include <string>
 
 #include "console/console_host.hpp"
-#include "platform/key_decoder.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/key_decoder.hpp"
+#include "terminal/keyboard_rules.hpp"
 
 namespace digipat {
 
 class TerminalDisplay;
 
-// Reads the terminal's keyboard on a thread of its own, in raw mode. Ctrl+C
-// posts a break, Ctrl+S the pause key, Ctrl+Z suspends the job; with a
-// printer, Ctrl+P is the printer key (Ctrl+PrtSc): it toggles printer echo and
-// goes on as that key. Any other key ends a pause or, when keys are queued, is
-// queued for the program (a full queue drops it with a bell); a key that the
+// Reads the terminal's keyboard on a thread of its own, in raw mode, and acts
+// on its control keys (ControlKeyOf): a break, the pause key, a suspended job,
+// or the printer key, which toggles printer echo and goes on as that key. Any
+// other key ends a pause or, when keys are queued, is queued for the program
+// (a full queue drops it with a bell); a key that the
 // decoder refuses rings the bell. Every key event writes a byte to the wake
 // pipe. A keyboard that reads end of file or fails is a terminal gone away:
 // the run stops as after a hang-up (kHangUp); when hang-ups are ignored the
@@ -60,8 +61,6 @@ class KeyboardReader {
   bool Ended() const { return ended_.load(); }
 
  private:
-  static constexpr std::size_t kTypeAheadCapacity = 4096;
-
   static void* RunReader(void* reader);
   // Starts the reader thread on a stack of its own size; the error number,
   // 0 when it runs.
@@ -69,7 +68,7 @@ class KeyboardReader {
   void ReaderLoop();
   void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
-  void PostControlKey(std::uint8_t byte);
+  void PostControlKey(ControlKey key);
   void PostPrinterKey();
   void Dispatch();
   // Queues a key for ReadKey; false when the queue is full and it is dropped.
@@ -90,10 +89,7 @@ class KeyboardReader {
   std::atomic<bool> ended_{false};
 
   std::mutex queue_mutex_;
-  std::array<Key, kTypeAheadCapacity> queue_{};
-  std::size_t queue_head_ = 0;
-  std::size_t queue_count_ = 0;
-  bool dropping_keys_ = false;
+  TypeAheadQueue queue_;
 };
 
 }  // namespace digipat

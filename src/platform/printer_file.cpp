@@ -8,7 +8,6 @@
 #include <cerrno>
 
 #include "console/control_codes.hpp"
-#include "platform/standard_streams.hpp"
 
 namespace digipat {
 

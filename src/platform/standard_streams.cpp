@@ -1,11 +1,12 @@
-// Closed standard descriptors opened on /dev/null; the start-up failure report.
+// Closed standard descriptors opened on /dev/null; the start-up failure report; standard output.
 #include "platform/standard_streams.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+
+#include "platform/descriptors.hpp"
 
 namespace digipat {
 
@@ -24,34 +25,15 @@ std::string OpenClosedStandardStreams() {
   return {};
 }
 
-namespace {
-
-bool WriteAll(int fd, std::string_view rest) {
-  while (!rest.empty()) {
-    const ssize_t written = write(fd, rest.data(), rest.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    rest.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
-}  // namespace
-
 void ReportStartupFailure(std::string_view what) {
   std::string line = "digipat: ";
   line += what;
   line += '\n';
-  WriteAll(STDERR_FILENO, line);
+  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(line));
 }
 
-bool WriteStandardOutput(std::string_view text) { return WriteAll(STDOUT_FILENO, text); }
-
-std::string DescribeFailure(std::string_view what, int error) {
-  std::string text(what);
-  text += ": ";
-  text += std::strerror(error);
-  return text;
+bool WriteStandardOutput(std::string_view text) {
+  return WriteFully(STDOUT_FILENO, AsBytes(text)) == WriteEnd::kWritten;
 }
 
 }  // namespace digipat

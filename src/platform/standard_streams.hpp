@@ -1,4 +1,4 @@
-// Closed standard descriptors opened on /dev/null; the start-up failure report.
+// Closed standard descriptors opened on /dev/null; the start-up failure report; standard output.
 #pragma once
 
 #include <string>
@@ -20,8 +20,5 @@ void ReportStartupFailure(std::string_view what);
 
 // Writes all of `text` to standard output; false when that fails.
 bool WriteStandardOutput(std::string_view text);
-
-// "what: the system's text for `error`" (as strerror gives it).
-std::string DescribeFailure(std::string_view what, int error);
 
 }  // namespace digipat

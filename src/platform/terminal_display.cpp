@@ -6,14 +6,15 @@
 #include <algorithm>
 
 #include "platform/descriptors.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
+#include "terminal/turn_schedule.hpp"
 
 namespace digipat {
 
 namespace {
 
 constexpr TextSize kGridSize{80, 25};
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
 constexpr long kFrameIntervalNs = kNanosecondsPerSecond / kFramesPerSecond;
 // Frames are drawn just before a clear, when the screen shows a whole
 // display; a program that never clears still gets a frame this often.
@@ -62,12 +63,12 @@ void TerminalDisplay::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   if (grid_.ScrollUp(top, bottom, attribute)) Changed();
 }
 
-void TerminalDisplay::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
-  const int cells = grid_.CellsInside(top, left, bottom, right);
+void TerminalDisplay::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen ends a display: show the finished one.
   if (2 * cells >= grid_.Size().rows * grid_.Size().columns) DrawIfDue();
-  grid_.BlankRect(top, left, bottom, right, attribute);
+  grid_.BlankRect(rect, attribute);
   Changed();
 }
 

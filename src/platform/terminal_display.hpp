@@ -10,7 +10,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
-#include "platform/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 namespace digipat {
 
@@ -18,14 +18,14 @@ namespace digipat {
 // computes.
 inline constexpr int kFramesPerSecond = 60;
 
-// The screen of a terminal: the drawing calls of the ConsoleHost change an
-// 80 by 25 grid and the visible cursor, and frames bring the terminal up to
-// date, at most about 60 times a second while the program computes (just
-// before a clear of most of the screen, which ends a display, or when the
-// last frame has grown stale), and with everything drawn so far whenever
-// DrawFrame is called (the program is about to wait). Each frame tells the terminal guard the
-// lowest terminal row with text, where the cursor is left at the end. Without a terminal the grid
-// is kept and nothing is shown.
+// The screen of a terminal. The drawing calls of the ConsoleHost change an
+// 80 by 25 grid and the visible cursor; frames bring the terminal up to date.
+// While the program computes, a frame goes out at most about 60 times a
+// second: just before a clear of most of the screen (which ends a display),
+// or when the last frame has grown stale. DrawFrame sends everything drawn
+// so far: the program is about to wait. Each frame tells the terminal guard
+// the lowest terminal row with text, where the cursor is left at the end.
+// Without a terminal the grid is kept and nothing is shown.
 //
 // Bell, Present and TerminalGone may be called from any thread (the keyboard
 // reader rings the bell); everything else from the program's thread only.
@@ -40,7 +40,7 @@ class TerminalDisplay {
   void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute);
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
   void ScrollUp(int top, int bottom, std::uint8_t attribute);
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute);
+  void BlankRect(const TextRect& rect, std::uint8_t attribute);
   void PlaceCursor(int row, int column);
   void SetCursorShape(CursorShape shape);
   void Bell();

@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "platform/descriptors.hpp"
-#include "platform/standard_streams.hpp"
+#include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminfo.hpp"
 
@@ -25,7 +25,6 @@ namespace digipat {
 
 namespace {
 
-constexpr long kNanosecondsPerSecond = 1'000'000'000;
 constexpr int kPauseWaitMs = 100;
 constexpr std::uint8_t kReturnByte = '\r';
 constexpr std::uint8_t kLineFeedByte = '\n';

@@ -11,10 +11,10 @@
 #include "console/console_host.hpp"
 #include "platform/descriptors.hpp"
 #include "platform/keyboard_reader.hpp"
-#include "platform/terminal_capabilities.hpp"
 #include "platform/terminal_display.hpp"
-#include "platform/turn_schedule.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/terminal_capabilities.hpp"
+#include "terminal/turn_schedule.hpp"
 
 namespace digipat {
 
@@ -87,8 +87,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
     display_.ScrollUp(top, bottom, attribute);
   }
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override {
-    display_.BlankRect(top, left, bottom, right, attribute);
+  void BlankRect(const TextRect& rect, std::uint8_t attribute) override {
+    display_.BlankRect(rect, attribute);
   }
   void PlaceCursor(int row, int column) override { display_.PlaceCursor(row, column); }
   void SetCursorShape(CursorShape shape) override { display_.SetCursorShape(shape); }

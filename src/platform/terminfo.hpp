@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal_capabilities.hpp"
+#include "terminal/terminal_capabilities.hpp"
 
 namespace digipat {
 

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "platform/standard_streams.hpp"
+#include "platform/descriptors.hpp"
 
 namespace digipat {
 
@@ -20,17 +20,9 @@ std::string TraceFile::Open(const std::string& path) {
 }
 
 bool TraceFile::Write(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd_, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      if (failure_.empty())
-        failure_ = DescribeFailure("trace file " + path_, written < 0 ? errno : EIO);
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
-  }
-  return true;
+  if (WriteFully(fd_, bytes) == WriteEnd::kWritten) return true;
+  if (failure_.empty()) failure_ = DescribeFailure("trace file " + path_, errno);
+  return false;
 }
 
 std::string TraceFile::Close() {

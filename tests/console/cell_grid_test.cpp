@@ -136,30 +136,70 @@ TEST(CellGrid, ScrollMovesOnlyTheWindowAndBlanksItsBottomRow) {
 TEST(CellGrid, BlankRectTakesItsEdgesAndIsClippedToTheGrid) {
   ExpectCases({
       {"inside",
-       [](CellGrid& g) { g.BlankRect(2, 2, 3, 4, kNew); },
+       [](CellGrid& g) {
+         g.BlankRect({2, 2, 3, 4}, kNew);
+       },
        {"abcde", "f   j", "k   o", "pqrst"},
        {"11111", "2***2", "3***3", "44444"}},
       {"the last column",
-       [](CellGrid& g) { g.BlankRect(1, 5, 4, 5, kNew); },
+       [](CellGrid& g) {
+         g.BlankRect({1, 5, 4, 5}, kNew);
+       },
        {"abcd ", "fghi ", "klmn ", "pqrs "},
        {"1111*", "2222*", "3333*", "4444*"}},
       {"one cell",
-       [](CellGrid& g) { g.BlankRect(3, 3, 3, 3, kNew); },
+       [](CellGrid& g) {
+         g.BlankRect({3, 3, 3, 3}, kNew);
+       },
        {"abcde", "fghij", "kl no", "pqrst"},
        {"11111", "22222", "33*33", "44444"}},
       {"over the top left corner",
-       [](CellGrid& g) { g.BlankRect(-1, 0, 1, 1, kNew); },
+       [](CellGrid& g) {
+         g.BlankRect({-1, 0, 1, 1}, kNew);
+       },
        {" bcde", "fghij", "klmno", "pqrst"},
        {"*1111", "22222", "33333", "44444"}},
       {"over the bottom right corner",
-       [](CellGrid& g) { g.BlankRect(4, 4, 9, 9, kNew); },
+       [](CellGrid& g) {
+         g.BlankRect({4, 4, 9, 9}, kNew);
+       },
        {"abcde", "fghij", "klmno", "pqr  "},
        {"11111", "22222", "33333", "444**"}},
-      {"right before left", [](CellGrid& g) { g.BlankRect(2, 3, 2, 2, kNew); }, kLetters,
-       kRowAttributes},
-      {"right of the grid", [](CellGrid& g) { g.BlankRect(1, 6, 4, 8, kNew); }, kLetters,
-       kRowAttributes},
+      {"right before left",
+       [](CellGrid& g) {
+         g.BlankRect({2, 3, 2, 2}, kNew);
+       },
+       kLetters, kRowAttributes},
+      {"right of the grid",
+       [](CellGrid& g) {
+         g.BlankRect({1, 6, 4, 8}, kNew);
+       },
+       kLetters, kRowAttributes},
   });
+}
+
+TEST(TextRect, IntersectKeepsTheCellsOfBoth) {
+  struct Row {
+    TextRect a;
+    TextRect b;
+    TextRect both;
+    int cells;
+  };
+  const Row rows[] = {
+      {{2, 3, 6, 9}, {4, 1, 8, 5}, {4, 3, 6, 5}, 9},
+      {{1, 1, 25, 80}, {3, 10, 3, 10}, {3, 10, 3, 10}, 1},
+      {{1, 1, 2, 2}, {3, 3, 4, 4}, {3, 3, 2, 2}, 0},        // apart
+      {{5, 5, 4, 9}, {1, 1, 25, 80}, {5, 5, 4, 9}, 0},      // empty from the start
+      {{-9, -9, 0, 40}, {1, 1, 25, 80}, {1, 1, 0, 40}, 0},  // above the screen
+  };
+  for (const Row& row : rows) {
+    const TextRect both = Intersect(row.a, row.b);
+    EXPECT_EQ(both, row.both) << row.a.top << "," << row.a.left << " with " << row.b.top << ","
+                              << row.b.left;
+    EXPECT_EQ(both, Intersect(row.b, row.a));
+    EXPECT_EQ(both.CellCount(), row.cells);
+    EXPECT_EQ(both.Empty(), row.cells == 0);
+  }
 }
 
 TEST(CellGrid, CellsInsideCountsTheClippedRectangle) {
@@ -176,7 +216,7 @@ TEST(CellGrid, CellsInsideCountsTheClippedRectangle) {
       {3, 1, 2, 5, 0},  {1, 6, 4, 9, 0}, {5, 1, 9, 5, 0},  {-3, -3, 0, 0, 0},
   };
   for (const Count& c : counts) {
-    EXPECT_EQ(grid.CellsInside(c.top, c.left, c.bottom, c.right), c.cells)
+    EXPECT_EQ(grid.CellsInside({c.top, c.left, c.bottom, c.right}), c.cells)
         << c.top << "," << c.left << " to " << c.bottom << "," << c.right;
   }
 }
@@ -260,7 +300,7 @@ TEST(CellGrid, BlanksOfRowsKnownBlankLeaveTheSameCells) {
       const int left = whole ? 1 : pick(0, 7);
       const int right = whole ? kModelSize.columns : pick(left - 1, 7);
       const int bottom = pick(top - 1, 6);
-      grid.BlankRect(top, left, bottom, right, attribute);
+      grid.BlankRect({top, left, bottom, right}, attribute);
       plain.Blank(std::max(top, 1), std::max(left, 1), std::min(bottom, kModelSize.rows),
                   std::min(right, kModelSize.columns), attribute);
     }

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "platform/program_session.hpp"
-#include "platform/sgr_parameters.hpp"
+#include "support/sgr_parameters.hpp"
 
 namespace digipat {
 namespace {

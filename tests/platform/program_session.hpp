@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/vterm_screen.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace digipat::testing {
 

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/program_session.hpp"
-#include "platform/vterm_screen.hpp"
+#include "support/vterm_screen.hpp"
 
 namespace digipat::testing {
 

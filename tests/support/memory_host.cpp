@@ -9,8 +9,8 @@ namespace digipat {
 MemoryHost::MemoryHost(TextSize size, CellPosition start_cursor)
     : grid_(size), start_cursor_(start_cursor), cursor_(start_cursor) {}
 
-bool MemoryHost::Inside(int top, int left, int bottom, int right) const {
-  return grid_.Contains(top, left) && grid_.Contains(bottom, right);
+bool MemoryHost::Inside(const TextRect& rect) const {
+  return grid_.Contains(rect.top, rect.left) && grid_.Contains(rect.bottom, rect.right);
 }
 
 void MemoryHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
@@ -22,24 +22,24 @@ void MemoryHost::WriteRun(int row, int column, std::span<const std::uint8_t> cod
                           std::uint8_t attribute) {
   ++run_writes_;
   if (codes.empty()) return;
-  assert(Inside(row, column, row, column + static_cast<int>(codes.size()) - 1));
+  assert(Inside(TextRect{row, column, row, column + static_cast<int>(codes.size()) - 1}));
   grid_.WriteRun(row, column, codes, attribute);
 }
 
 void MemoryHost::SetCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  assert(Inside(row, column, row, column));
+  assert(Inside(TextRect{row, column, row, column}));
   grid_.WriteCell(row, column, Cell{code, attribute});
 }
 
 void MemoryHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  assert(Inside(top, 1, bottom, grid_.Size().columns));
+  assert(Inside(TextRect{top, 1, bottom, grid_.Size().columns}));
   grid_.ScrollUp(top, bottom, attribute);
 }
 
-void MemoryHost::BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) {
+void MemoryHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   ++blank_rects_;
-  assert(top > bottom || left > right || Inside(top, left, bottom, right));
-  grid_.BlankRect(top, left, bottom, right, attribute);
+  assert(rect.Empty() || Inside(rect));
+  grid_.BlankRect(rect, attribute);
 }
 
 void MemoryHost::PlaceCursor(int row, int column) { cursor_ = CellPosition{row, column}; }

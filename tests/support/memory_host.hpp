@@ -29,7 +29,7 @@ class MemoryHost : public ConsoleHost {
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
                 std::uint8_t attribute) override;
   void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
-  void BlankRect(int top, int left, int bottom, int right, std::uint8_t attribute) override;
+  void BlankRect(const TextRect& rect, std::uint8_t attribute) override;
   void PlaceCursor(int row, int column) override;
   void SetCursorShape(CursorShape shape) override { shape_ = shape; }
   void Bell() override { ++bell_count_; }
@@ -106,7 +106,7 @@ class MemoryHost : public ConsoleHost {
 
   // Unlike a terminal, the test double takes nothing outside its grid: such a
   // write is a fault of the caller, and asserted.
-  bool Inside(int top, int left, int bottom, int right) const;
+  bool Inside(const TextRect& rect) const;
 
   CellGrid grid_;
   CellPosition start_cursor_;

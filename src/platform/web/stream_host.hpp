@@ -37,8 +37,7 @@ class StreamHost final : public ConsoleHost, public EventWaiter {
   void WriteRun(int /*row*/, int /*column*/, std::span<const std::uint8_t> /*codes*/,
                 std::uint8_t /*attribute*/) override {}
   void ScrollUp(int /*top*/, int /*bottom*/, std::uint8_t /*attribute*/) override {}
-  void BlankRect(int /*top*/, int /*left*/, int /*bottom*/, int /*right*/,
-                 std::uint8_t /*attribute*/) override {}
+  void BlankRect(const TextRect& /*rect*/, std::uint8_t /*attribute*/) override {}
   void PlaceCursor(int /*row*/, int /*column*/) override {}
   void SetCursorShape(CursorShape /*shape*/) override {}
   void Bell() override {}

@@ -5,6 +5,9 @@
 
 namespace digipat {
 
+// The unit of every time of the terminal's clock, the schedule's and the frames'.
+inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
 // The turns of a paced run: `per_second` of them a second on average, from
 // the first turn on. A late turn is made up by the turns after it, which
 // come at once until the run is back on its schedule; but the schedule
@@ -13,7 +16,6 @@ namespace digipat {
 // Times are nanoseconds on a monotonic clock. Touches no clock itself.
 class TurnSchedule {
  public:
-  static constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
   static constexpr std::int64_t kMaxBacklogNs = kNanosecondsPerSecond;
 
   TurnSchedule() = default;

@@ -1,5 +1,5 @@
 // TurnSchedule: a paced run keeps its average rate, with a bounded backlog.
-#include "platform/turn_schedule.hpp"
+#include "terminal/turn_schedule.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@ namespace digipat {
 namespace {
 
 constexpr std::int64_t kMs = 1'000'000;
-constexpr std::int64_t kSecond = TurnSchedule::kNanosecondsPerSecond;
+constexpr std::int64_t kSecond = kNanosecondsPerSecond;
 
 // The turns that come at once at `now`.
 int TurnsAt(TurnSchedule& schedule, std::int64_t now) {

@@ -1,5 +1,5 @@
 // TurnSchedule: when the turns of a paced run come, and how far they may fall behind.
-#include "platform/turn_schedule.hpp"
+#include "terminal/turn_schedule.hpp"
 
 #include <algorithm>
 

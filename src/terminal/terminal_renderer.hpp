@@ -8,7 +8,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
-#include "platform/terminal_capabilities.hpp"
+#include "terminal/terminal_capabilities.hpp"
 
 namespace digipat {
 

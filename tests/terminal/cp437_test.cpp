@@ -1,5 +1,5 @@
 // Tests of the PC character set's glyphs, both ways.
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 #include <gtest/gtest.h>
 

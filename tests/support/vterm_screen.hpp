@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "console/console_host.hpp"
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat::testing {
 

@@ -1,5 +1,5 @@
 // Tests of the terminal renderer's frames on an emulated screen.
-#include "platform/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp437.hpp"
-#include "platform/sgr_parameters.hpp"
-#include "platform/vterm_screen.hpp"
+#include "support/sgr_parameters.hpp"
+#include "support/vterm_screen.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat {
 namespace {

@@ -1,10 +1,10 @@
 // KeyDecoder: terminal input bytes to keys.
-#include "platform/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <string_view>
 
 #include "console/control_codes.hpp"
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat {
 

@@ -1,5 +1,5 @@
 // Tests of the key decoder: terminal byte sequences to keys.
-#include "platform/key_decoder.hpp"
+#include "terminal/key_decoder.hpp"
 
 #include <gtest/gtest.h>
 

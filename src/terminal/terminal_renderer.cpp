@@ -1,12 +1,13 @@
 // TerminalRenderer: a cell grid to the ANSI/VT bytes of one frame.
-#include "platform/terminal_renderer.hpp"
+#include "terminal/terminal_renderer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cassert>
 #include <utility>
 
-#include "platform/cp437.hpp"
+#include "terminal/cp437.hpp"
+#include "terminal/decimal_text.hpp"
 
 namespace digipat {
 
@@ -194,13 +195,8 @@ void TerminalRenderer::MoveTo(int row, int column) {
 void TerminalRenderer::Append(std::string_view text) { out_.append(text); }
 
 void TerminalRenderer::AppendNumber(int value) {
-  std::array<char, 12> digits{};
-  int length = 0;
-  do {
-    digits[length++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0 && length < 11);
-  while (length > 0) out_.push_back(digits[--length]);
+  std::array<char, kMaxDecimalDigits> digits{};
+  out_.append(digits.data(), AppendDecimal(digits.data(), value));
 }
 
 }  // namespace digipat

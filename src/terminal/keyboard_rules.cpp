@@ -1,0 +1,43 @@
+// The keyboard's control keys and the type-ahead queue, apart from how keys are read.
+#include "terminal/keyboard_rules.hpp"
+
+#include "console/control_codes.hpp"
+
+namespace digipat {
+
+ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key) {
+  switch (byte) {
+    case kCtrlC:
+      return ControlKey::kBreak;
+    case kCtrlS:
+      return ControlKey::kPause;
+    case kCtrlZ:
+      return ControlKey::kSuspend;
+    case kCtrlP:
+      return printer_key ? ControlKey::kPrinter : ControlKey::kNone;
+    default:
+      return ControlKey::kNone;
+  }
+}
+
+TypeAheadQueue::Pushed TypeAheadQueue::Push(Key key) {
+  if (count_ == keys_.size()) {
+    const bool bell = !dropping_;
+    dropping_ = true;
+    return {false, bell};
+  }
+  dropping_ = false;
+  keys_[(head_ + count_) % keys_.size()] = key;
+  ++count_;
+  return {true, false};
+}
+
+bool TypeAheadQueue::Pop(Key& key) {
+  if (count_ == 0) return false;
+  key = keys_[head_];
+  head_ = (head_ + 1) % keys_.size();
+  --count_;
+  return true;
+}
+
+}  // namespace digipat

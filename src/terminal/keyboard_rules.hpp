@@ -1,0 +1,44 @@
+// The keyboard's control keys and the type-ahead queue, apart from how keys are read.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "console/console_host.hpp"
+
+namespace digipat {
+
+// What a byte typed on the terminal does before the key decoder sees it.
+// Ctrl+C stands for Ctrl+Break, Ctrl+S for the pause key; Ctrl+Z suspends
+// the job; with a printer behind the echo, Ctrl+P is the printer key
+// (Ctrl+PrtSc). Every other byte goes to the decoder.
+enum class ControlKey : std::uint8_t { kNone, kBreak, kPause, kSuspend, kPrinter };
+ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key);
+
+// The keys typed ahead for the program, oldest first. A full queue keeps the
+// oldest keys and drops the new one; the first of each run of dropped keys
+// asks for a bell. Not safe against threads: its owner holds the lock.
+class TypeAheadQueue {
+ public:
+  static constexpr std::size_t kCapacity = 4096;
+
+  struct Pushed {
+    bool queued;
+    bool bell;  // the first key of a run of dropped ones
+  };
+  Pushed Push(Key key);
+  // Takes the oldest key; false when none is queued.
+  bool Pop(Key& key);
+  void Clear() { count_ = 0; }
+  bool Empty() const { return count_ == 0; }
+  std::size_t Size() const { return count_; }
+
+ private:
+  std::array<Key, kCapacity> keys_{};
+  std::size_t head_ = 0;
+  std::size_t count_ = 0;
+  bool dropping_ = false;
+};
+
+}  // namespace digipat
