@@ -173,8 +173,16 @@ class ShellSession {
  private:
   // Field `index` after the command name (0: the name itself) of /proc/PID/stat.
   static std::string StatField(pid_t pid, int index) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // Read with read(2): a process that ends meanwhile makes the read fail
+    // (ESRCH), which a stream would throw for.
+    const std::string path = "/proc/" + std::to_string(pid) + "/stat";
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return {};
+    std::array<char, 1024> bytes{};
+    const ssize_t count = read(fd, bytes.data(), bytes.size());
+    close(fd);
+    if (count <= 0) return {};
+    const std::string text(bytes.data(), static_cast<std::size_t>(count));
     const std::size_t open = text.find('(');
     const std::size_t close = text.rfind(')');
     if (open == std::string::npos || close == std::string::npos) return {};
