@@ -16,6 +16,7 @@
 #include "error_of.hpp"
 #include "fuzz_check.hpp"
 #include "number/number_reader.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/training_set.hpp"
@@ -149,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FuzzCheck(got.error != kOutOfData || was_at_end, "Out of DATA only at the end");
       return 0;
     }
-    FuzzCheck(std::bit_cast<std::uint32_t>(got.single) == std::bit_cast<std::uint32_t>(want.single),
+    FuzzCheck(BitCast<std::uint32_t>(got.single) == BitCast<std::uint32_t>(want.single),
               "a numeric item has the value of the data rules");
     FuzzCheck(got.text == want.text, "a string item has the text of the data rules");
     FuzzCheck(model.Line() > line_before || model.Position() > pos_before,

@@ -14,6 +14,7 @@
 
 #include "fuzz_check.hpp"
 #include "number/number_reader.hpp"
+#include "runtime/bit_cast.hpp"
 #include "runtime/error_code.hpp"
 #include "runtime/run_error.hpp"
 
@@ -25,12 +26,8 @@ constexpr std::array<ValueKind, 4> kAllTypes = {ValueKind::kInt16, ValueKind::kI
 
 bool IsOuterBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
-bool SameBits(double a, double b) {
-  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
-bool SameBits(float a, float b) {
-  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
-}
+bool SameBits(double a, double b) { return BitCast<std::uint64_t>(a) == BitCast<std::uint64_t>(b); }
+bool SameBits(float a, float b) { return BitCast<std::uint32_t>(a) == BitCast<std::uint32_t>(b); }
 
 void CheckInt16ReadsBack(std::int16_t value) {
   const std::string text = std::to_string(value);

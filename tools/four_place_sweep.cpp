@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "print/formatted_field.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ constexpr std::uint32_t kChunk = 1U << 20;
 std::uint64_t SweepChunk(std::uint32_t first, std::uint32_t last, std::atomic<int>& reported) {
   std::uint64_t differing = 0;
   for (std::uint32_t bits = first; bits <= last; ++bits) {
-    const auto value = std::bit_cast<float>(bits);
+    const auto value = BitCast<float>(bits);
     const auto fast = FormatField(value, ValueKind::kSingle, kFourPlaceField);
     const auto general = FormatFieldByDigits(value, ValueKind::kSingle, kFourPlaceField);
     if (fast.View() == general.View()) continue;
@@ -46,7 +47,7 @@ std::uint64_t SweepChunk(std::uint32_t first, std::uint32_t last, std::atomic<in
 }  // namespace
 
 int main(int argc, char** argv) {
-  const auto last = std::bit_cast<std::uint32_t>(1.0F);
+  const auto last = BitCast<std::uint32_t>(1.0F);
   std::atomic<std::uint32_t> next{0};
   std::atomic<std::uint64_t> differing{0};
   std::atomic<int> reported{0};

@@ -100,8 +100,8 @@ void Check(Single sum, Tally& tally) {
     if (++tally.unguarded <= kUnguardedKept) tally.unguarded_first.push_back(sum);
   }
   if (general != 0.0F && general != 1.0F) ++tally.open;
-  const auto bits = std::bit_cast<std::uint32_t>(general);
-  if (std::bit_cast<std::uint32_t>(fast) != bits || std::bit_cast<std::uint32_t>(other) != bits) {
+  const auto bits = BitCast<std::uint32_t>(general);
+  if (BitCast<std::uint32_t>(fast) != bits || BitCast<std::uint32_t>(other) != bits) {
     ++tally.differences;
     ReportDifference(sum, fast, general, other);
   }
@@ -125,7 +125,7 @@ void Sweep(std::atomic<std::uint64_t>& next, Tally& tally) {
     for (std::uint64_t n = start; n < end; ++n) {
       const auto magnitude = static_cast<std::uint32_t>(n % kMagnitudeEnd);
       const std::uint32_t sign = n < kMagnitudeEnd ? 0U : 0x80000000U;
-      Check(std::bit_cast<Single>(magnitude | sign), tally);
+      Check(BitCast<Single>(magnitude | sign), tally);
     }
   }
 }

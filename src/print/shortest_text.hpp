@@ -21,4 +21,9 @@ using ShortestSingleText = FixedText<kMaxShortestTextLength>;
 // locale and no floating-point arithmetic take part.
 ShortestSingleText ShortestText(Single value);
 
+// The same text built from the C library's correctly rounded conversions
+// (printf's "%.*e" and strtof), for standard libraries without the floating
+// to_chars (the WebAssembly build's); tested against it where both exist.
+ShortestSingleText ShortestTextWithoutToChars(Single value);
+
 }  // namespace digipat

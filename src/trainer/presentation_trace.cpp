@@ -20,7 +20,8 @@ constexpr std::string_view kHeader =
 void AppendWhole(TraceLine& line, int value) {
   std::array<char, 12> digits{};
   const auto [end, error] = std::to_chars(digits.data(), digits.data() + digits.size(), value);
-  if (error == std::errc()) line.Append(std::string_view(digits.data(), end));
+  if (error == std::errc())
+    line.Append(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
 }
 
 }  // namespace

@@ -165,7 +165,8 @@ void TeachingView::DrawScore(int recognised) {
   PutText(kScoreRow, 1, kScoreText);
   int column = 1 + static_cast<int>(kScoreText.size());
   if (error == std::errc()) {
-    PutText(kScoreRow, column, std::string_view(digits.data(), end));
+    PutText(kScoreRow, column,
+            std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())));
     column += static_cast<int>(end - digits.data());
   }
   PutText(kScoreRow, column, kScoreEnd);

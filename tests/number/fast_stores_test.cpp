@@ -16,6 +16,7 @@
 
 #include "error_of.hpp"
 #include "number/soft_exponential.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -43,15 +44,14 @@ struct Stored {
 template <typename Store>
 Stored StoreOf(Store store) {
   Stored stored;
-  stored.error = ErrorOf([&] { stored.bits = std::bit_cast<std::uint32_t>(store()); });
+  stored.error = ErrorOf([&] { stored.bits = BitCast<std::uint32_t>(store()); });
   return stored;
 }
 
 std::string Describe(const Stored& stored) {
   if (stored.error != testing::kNoError) return "error " + std::to_string(stored.error);
   std::array<char, 32> text{};
-  std::snprintf(text.data(), text.size(), "%a",
-                static_cast<double>(std::bit_cast<Single>(stored.bits)));
+  std::snprintf(text.data(), text.size(), "%a", static_cast<double>(BitCast<Single>(stored.bits)));
   return text.data();
 }
 

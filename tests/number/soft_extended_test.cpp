@@ -31,6 +31,7 @@ TEST(SoftExtended, AgainstMpfr) {
 #include "mpfr_reference.hpp"
 #include "number/hard_extended.hpp"
 #include "number/soft_exponential.hpp"
+#include "runtime/bit_cast.hpp"
 
 // Where the compiler has the x87 format, the hardware implementation serves
 // as a second reference beside MPFR; elsewhere only MPFR is.
@@ -90,8 +91,8 @@ std::string Describe(SoftExtended x) {
 
 std::string DescribeFloat(float value) {
   std::ostringstream text;
-  text << std::hex << std::setfill('0') << std::setw(8) << std::bit_cast<std::uint32_t>(value)
-       << std::dec << " (" << std::setprecision(9) << value << ')';
+  text << std::hex << std::setfill('0') << std::setw(8) << BitCast<std::uint32_t>(value) << std::dec
+       << " (" << std::setprecision(9) << value << ')';
   return text.str();
 }
 
@@ -463,12 +464,12 @@ TEST(SoftExtendedConversion, ExactFromIntegers) {
 TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
   std::vector<float> floats;
   for (std::uint64_t bits = 0; bits <= 0xFFFFFFFF; bits += 1021) {
-    floats.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+    floats.push_back(BitCast<float>(static_cast<std::uint32_t>(bits)));
   }
   for (std::uint32_t bit = 0; bit < 32; ++bit) {
     for (const std::uint32_t sign : {0U, 0x80000000U}) {
       for (const std::uint32_t delta : {0U, 1U, 0xFFFFFFFFU}) {
-        floats.push_back(std::bit_cast<float>(sign | ((std::uint32_t{1} << bit) + delta)));
+        floats.push_back(BitCast<float>(sign | ((std::uint32_t{1} << bit) + delta)));
       }
     }
   }
@@ -483,7 +484,7 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
     }
     mpfr_set_flt(exact.Get(), value, MPFR_RNDN);
     bool good = SameBits(widened, ReadMpfr(exact.Get())) &&
-                std::bit_cast<std::uint32_t>(back) == std::bit_cast<std::uint32_t>(value);
+                BitCast<std::uint32_t>(back) == BitCast<std::uint32_t>(value);
 #ifdef DIGIPAT_X87_REFERENCE
     good = good && SameBits(widened, FromHard(HardExtended{value}));
 #endif
@@ -496,11 +497,11 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
   constexpr int kRandomDoubles = 200000;
   std::vector<double> doubles;
   doubles.reserve(kRandomDoubles + (3 * 64));
-  for (int i = 0; i < kRandomDoubles; ++i) doubles.push_back(std::bit_cast<double>(engine()));
+  for (int i = 0; i < kRandomDoubles; ++i) doubles.push_back(BitCast<double>(engine()));
   for (int bit = 0; bit < 64; ++bit) {
-    doubles.push_back(std::bit_cast<double>(std::uint64_t{1} << bit));
-    doubles.push_back(std::bit_cast<double>((std::uint64_t{1} << bit) - 1));
-    doubles.push_back(-std::bit_cast<double>((std::uint64_t{1} << bit) + 1));
+    doubles.push_back(BitCast<double>(std::uint64_t{1} << bit));
+    doubles.push_back(BitCast<double>((std::uint64_t{1} << bit) - 1));
+    doubles.push_back(-BitCast<double>((std::uint64_t{1} << bit) + 1));
   }
   for (const double value : doubles) {
     const SoftExtended widened(value);
@@ -511,7 +512,7 @@ TEST(SoftExtendedConversion, FloatAndDoubleWidenExactlyAndNarrowBack) {
     }
     mpfr_set_d(exact.Get(), value, MPFR_RNDN);
     bool good = SameBits(widened, ReadMpfr(exact.Get())) &&
-                std::bit_cast<std::uint64_t>(back) == std::bit_cast<std::uint64_t>(value);
+                BitCast<std::uint64_t>(back) == BitCast<std::uint64_t>(value);
 #ifdef DIGIPAT_X87_REFERENCE
     good = good && SameBits(widened, FromHard(HardExtended{value}));
 #endif
@@ -557,7 +558,7 @@ TEST(SoftExtendedConversion, NarrowingRoundsToNearestEven) {
   };
   for (const auto& c : cases) {
     const auto got = static_cast<float>(c.value);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(c.want))
+    EXPECT_EQ(BitCast<std::uint32_t>(got), BitCast<std::uint32_t>(c.want))
         << c.name << ": " << DescribeFloat(got) << " instead of " << DescribeFloat(c.want);
   }
   EXPECT_TRUE(std::isnan(static_cast<float>(kNaN)));
@@ -579,7 +580,7 @@ TEST(SoftExtendedConversion, NarrowingRoundsToNearestEven) {
   };
   for (const auto& c : double_cases) {
     const auto got = static_cast<double>(c.value);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(c.want))
+    EXPECT_EQ(BitCast<std::uint64_t>(got), BitCast<std::uint64_t>(c.want))
         << c.name << ": " << std::hexfloat << got << " instead of " << c.want;
   }
 }
@@ -616,16 +617,16 @@ TEST(SoftExtendedConversion, NarrowingMatchesTheReferences) {
     SetMpfr(exact.Get(), value);
     bool good;
     if (to_float) {
-      const auto got = std::bit_cast<std::uint32_t>(static_cast<float>(value));
-      good = got == std::bit_cast<std::uint32_t>(mpfr_get_flt(exact.Get(), MPFR_RNDN));
+      const auto got = BitCast<std::uint32_t>(static_cast<float>(value));
+      good = got == BitCast<std::uint32_t>(mpfr_get_flt(exact.Get(), MPFR_RNDN));
 #ifdef DIGIPAT_X87_REFERENCE
-      good = good && got == std::bit_cast<std::uint32_t>(static_cast<float>(ToHard(value)));
+      good = good && got == BitCast<std::uint32_t>(static_cast<float>(ToHard(value)));
 #endif
     } else {
-      const auto got = std::bit_cast<std::uint64_t>(static_cast<double>(value));
-      good = got == std::bit_cast<std::uint64_t>(mpfr_get_d(exact.Get(), MPFR_RNDN));
+      const auto got = BitCast<std::uint64_t>(static_cast<double>(value));
+      good = got == BitCast<std::uint64_t>(mpfr_get_d(exact.Get(), MPFR_RNDN));
 #ifdef DIGIPAT_X87_REFERENCE
-      good = good && got == std::bit_cast<std::uint64_t>(static_cast<double>(ToHard(value)));
+      good = good && got == BitCast<std::uint64_t>(static_cast<double>(ToHard(value)));
 #endif
     }
     if (!good && ++failures <= 10) {
@@ -906,8 +907,8 @@ class ExpAccuracy {
       ADD_FAILURE() << "exp(" << Describe(x) << ") is " << Describe(got) << ", " << error
                     << " units from " << Describe(rounded);
     }
-    const auto got_float = std::bit_cast<std::uint32_t>(static_cast<float>(got));
-    const auto want_float = std::bit_cast<std::uint32_t>(mpfr_get_flt(exact_.Get(), MPFR_RNDN));
+    const auto got_float = BitCast<std::uint32_t>(static_cast<float>(got));
+    const auto want_float = BitCast<std::uint32_t>(mpfr_get_flt(exact_.Get(), MPFR_RNDN));
     if (got_float != want_float && ++float_disagreements_ <= 10) {
       std::cout << "exp(" << Describe(x) << ") as a float: " << got_float << " against "
                 << want_float << '\n';

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "print/formatted_field.hpp"
+#include "runtime/bit_cast.hpp"
 
 namespace digipat {
 namespace {
@@ -125,9 +126,9 @@ TEST(FourPlacePath, RoundingUpToOne) {
 // A sample of the whole domain, every exponent included: each 4093rd Single
 // from zero to one.
 TEST(FourPlacePath, SampleOfTheDomainAsTheGeneralWay) {
-  const auto one = std::bit_cast<std::uint32_t>(1.0F);
+  const auto one = BitCast<std::uint32_t>(1.0F);
   for (std::uint32_t bits = 0; bits <= one; bits += 4093) {
-    const auto value = std::bit_cast<float>(bits);
+    const auto value = BitCast<float>(bits);
     ASSERT_EQ(Text(value), GeneralText(value)) << std::hexfloat << value;
   }
 }

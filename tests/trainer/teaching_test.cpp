@@ -1,7 +1,10 @@
 // The forward pass, the presentation records, the trace, the teaching view and the glyph editor.
-#include <gmp.h>
 #include <gtest/gtest.h>
+// The trace's reference is built with MPFR, which is not built for WebAssembly.
+#if !defined(__EMSCRIPTEN__)
+#include <gmp.h>
 #include <mpfr.h>
+#endif
 
 #include <bit>
 #include <cfloat>
@@ -20,6 +23,7 @@
 #include "print/formatted_field.hpp"
 #include "print/shortest_text.hpp"
 #include "reference_data.hpp"
+#include "runtime/bit_cast.hpp"
 #include "trainer/forward_pass.hpp"
 #include "trainer/glyph_editor.hpp"
 #include "trainer/presentation.hpp"
@@ -104,12 +108,12 @@ TEST(ShortestText, AgreesWithTheSlowWayAndReadsBack) {
   std::mt19937 random(12345);
   int checked = 0;
   for (int i = 0; i < 200000; ++i) {
-    const auto value = std::bit_cast<float>(static_cast<std::uint32_t>(random()));
+    const auto value = BitCast<float>(static_cast<std::uint32_t>(random()));
     if (!std::isfinite(value)) continue;
     const std::string text(ShortestText(value).View());
-    ASSERT_EQ(text, ReferenceShortest(value)) << std::bit_cast<std::uint32_t>(value);
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(std::strtof(text.c_str(), nullptr)),
-              std::bit_cast<std::uint32_t>(value));
+    ASSERT_EQ(text, ReferenceShortest(value)) << BitCast<std::uint32_t>(value);
+    ASSERT_EQ(BitCast<std::uint32_t>(std::strtof(text.c_str(), nullptr)),
+              BitCast<std::uint32_t>(value));
     ++checked;
   }
   EXPECT_GT(checked, 190000);
@@ -159,8 +163,7 @@ TEST(ForwardPass, GivesEveryPresentationsOutputsBitForBit) {
     ++presentations;
     const NetworkOutputs outputs = ForwardPass(f.state, TrainingInputs(f.state, record.character));
     for (std::size_t j = 0; j < outputs.size(); ++j) {
-      if (std::bit_cast<std::uint32_t>(outputs[j]) !=
-          std::bit_cast<std::uint32_t>(record.outputs[j])) {
+      if (BitCast<std::uint32_t>(outputs[j]) != BitCast<std::uint32_t>(record.outputs[j])) {
         ++differences;
       }
     }
@@ -182,6 +185,7 @@ class StringDevice final : public TraceDevice {
   bool fail = false;
 };
 
+#if !defined(__EMSCRIPTEN__)
 // (t - o) * (t - o) + e in 64-bit precision, rounded to 24 bits: one step
 // of a trainer statement, as MPFR computes it.
 float ReferenceErrorStep(float target, float output, float error) {
@@ -220,7 +224,7 @@ std::vector<std::string> ReferenceTrace() {
     for (float& out : outputs) {
       std::string hex;
       bits_in >> hex;
-      out = std::bit_cast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+      out = BitCast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
       line += "," + ReferenceShortest(out);
     }
     const int target = character;  // the glyphs are 1 to 9, then 0 for neuron 10
@@ -258,6 +262,11 @@ TEST(PresentationTrace, SeedZeroIsTheReference) {
   EXPECT_EQ(at, device.text.size());
   EXPECT_EQ(device.text.find('\r'), std::string::npos);
 }
+#else
+TEST(PresentationTrace, SeedZeroIsTheReference) {
+  GTEST_SKIP() << "MPFR, the exact reference of the squared errors, is not built for WebAssembly";
+}
+#endif
 
 TEST(PresentationTrace, AFailedWriteEndsTheRunAndIsNotTriedAgain) {
   testing::TrainerFixture f(0);
