@@ -127,35 +127,52 @@ void KeyboardReader::DiscardTypeAhead() {
 
 void KeyboardReader::ReaderLoop() {
   std::array<std::uint8_t, kReadChunk> bytes{};
-  for (;;) {
-    // Keys are read only while the terminal is set up: from the background a
-    // read would stop the job, or fail as if the terminal had gone.
-    const bool listening = TerminalSetUp();
-    std::array<pollfd, 2> fds = {
-        {{listening ? keyboard_fd_ : -1, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
-    const bool incomplete = listening && decoder_.Incomplete();
-    const int ready =
-        poll(fds.data(), fds.size(), incomplete ? kEscapeTimeoutMs : kForegroundCheckMs);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready < 0) return KeyboardGone();
-    if (fds[1].revents != 0) return;
-    if (!listening) {
-      if (AwaitingForeground()) WakeProgram();  // the program's thread sets it up
-      continue;
-    }
-    if (ready == 0) {
-      if (incomplete) decoder_.FlushIncomplete();
-      Dispatch();
-      continue;
-    }
-    if ((fds[0].revents & POLLIN) == 0) return KeyboardGone();  // hung up, or not open
-    if (!TerminalSetUp()) continue;                             // put back for a stop meanwhile
-    const ssize_t count = read(keyboard_fd_, bytes.data(), bytes.size());
-    if (count < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (count < 0 && errno == EIO && InTerminalBackground()) continue;  // moved to the background
-    if (count <= 0) return KeyboardGone();  // end of file or EIO: the terminal is gone
-    FeedKeyboard(std::span(bytes).first(static_cast<std::size_t>(count)));
+  while (WaitAndRead(bytes)) {
   }
+}
+
+bool KeyboardReader::WaitAndRead(std::span<std::uint8_t> bytes) {
+  // Keys are read only while the terminal is set up: from the background a
+  // read would stop the job, or fail as if the terminal had gone.
+  const bool listening = TerminalSetUp();
+  std::array<pollfd, 2> fds = {
+      {{listening ? keyboard_fd_ : -1, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
+  const bool incomplete = listening && decoder_.Incomplete();
+  const int ready =
+      poll(fds.data(), fds.size(), incomplete ? kEscapeTimeoutMs : kForegroundCheckMs);
+  if (ready < 0 && errno == EINTR) return true;
+  if (ready < 0) {
+    KeyboardGone();
+    return false;
+  }
+  if (fds[1].revents != 0) return false;
+  if (!listening) {
+    if (AwaitingForeground()) WakeProgram();  // the program's thread sets it up
+    return true;
+  }
+  if (ready == 0) {
+    if (incomplete) decoder_.FlushIncomplete();
+    Dispatch();
+    return true;
+  }
+  return ReadKeys(fds[0].revents, bytes);
+}
+
+bool KeyboardReader::ReadKeys(short events, std::span<std::uint8_t> bytes) {
+  if ((events & POLLIN) == 0) {  // hung up, or not open
+    KeyboardGone();
+    return false;
+  }
+  if (!TerminalSetUp()) return true;  // put back for a stop meanwhile
+  const ssize_t count = read(keyboard_fd_, bytes.data(), bytes.size());
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return true;
+  if (count < 0 && errno == EIO && InTerminalBackground()) return true;  // moved to the background
+  if (count <= 0) {  // end of file or EIO: the terminal is gone
+    KeyboardGone();
+    return false;
+  }
+  FeedKeyboard(bytes.first(static_cast<std::size_t>(count)));
+  return true;
 }
 
 void KeyboardReader::KeyboardGone() {

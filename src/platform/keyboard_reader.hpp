@@ -66,6 +66,9 @@ class KeyboardReader {
   // 0 when it runs.
   int StartThread();
   void ReaderLoop();
+  // One wait for the keyboard and what came; false when the reader ends.
+  bool WaitAndRead(std::span<std::uint8_t> bytes);
+  bool ReadKeys(short events, std::span<std::uint8_t> bytes);
   void KeyboardGone();
   void FeedKeyboard(std::span<const std::uint8_t> bytes);
   void PostControlKey(ControlKey key);

@@ -84,7 +84,7 @@ void TerminalDisplay::SetCursorShape(CursorShape shape) {
 
 // Rung by the keyboard reader too, which must go on reading Ctrl+Z and
 // Ctrl+C while the terminal takes no output: a bell without room is dropped.
-void TerminalDisplay::Bell() {
+void TerminalDisplay::Bell() const {
   if (Present()) WriteByteIfRoom(screen_fd_, kBellByte);
 }
 

@@ -43,7 +43,7 @@ class TerminalDisplay {
   void BlankRect(const TextRect& rect, std::uint8_t attribute);
   void PlaceCursor(int row, int column);
   void SetCursorShape(CursorShape shape);
-  void Bell();
+  void Bell() const;
 
   // The layer of a view of the program's own, made at the first call (null
   // when headless): shown where the program's cells are blank, so that it

@@ -1,6 +1,8 @@
 // PresentationRecord: what one presentation showed, for the views and the trace beside the display.
 #include "trainer/presentation.hpp"
 
+#include <algorithm>
+
 namespace digipat {
 
 Single SquaredError(const NetworkOutputs& outputs, const NetworkOutputs& targets) {
@@ -18,10 +20,8 @@ Single AddToPassError(Single pass_error, Single error) {
 
 bool IsHighest(const NetworkOutputs& outputs, int j) {
   const Single out = outputs[static_cast<std::size_t>(j - 1)];
-  for (const Single other : outputs) {
-    if (other > out) return false;
-  }
-  return true;
+  return std::all_of(outputs.begin(), outputs.end(),
+                     [out](Single other) { return !(other > out); });
 }
 
 bool IsRecognised(const NetworkOutputs& outputs, int target) {

@@ -98,7 +98,7 @@ TEST(WideInteger, MultiplyHighIsAtMostTwoUnitsShort) {
     const Native high_low = Native{a.hi} * b.lo;
     const Native middle = high_low + Native{a.lo} * b.hi;
     const Native carried = middle + (Native{a.lo} * b.lo >> 64);
-    const Native carries = Native{middle < high_low} + Native{carried < middle};
+    const Native carries = Native{middle < high_low ? 1U : 0U} + Native{carried < middle ? 1U : 0U};
     const Native exact = Native{a.hi} * b.hi + (carried >> 64) + (carries << 64);
     const Native got = ToNative(MultiplyHigh(a, b));
     ASSERT_LE(got, exact) << "case " << i;

@@ -420,6 +420,7 @@ Act Burst(std::vector<int> signals) {
   return [signals](ProgramSession& session) {
     std::atomic<int> sending{kBurstSenders};
     std::vector<std::thread> senders;
+    senders.reserve(kBurstSenders);
     for (int sender = 0; sender < kBurstSenders; ++sender) {
       senders.emplace_back([&] {
         for (int i = 0; i < kBurstLength; ++i) {

@@ -197,10 +197,11 @@ TEST(SharedPrinterFile, TwoRunsInterleaveWholeLines) {
       return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE && vt.CursorVisible();
     }));
   }
-  for (auto& session : sessions)
+  for (auto& session : sessions) {
     session->Type(
         "\x10"
         "0\r");
+  }
   const auto end = ProgramSession::Clock::now() + 120s;
   std::vector<std::optional<int>> statuses(kRuns);
   while (ProgramSession::Clock::now() < end &&

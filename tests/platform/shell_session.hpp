@@ -198,7 +198,7 @@ class ShellSession {
     DIR* proc = opendir("/proc");
     if (proc == nullptr) return pids;
     while (const dirent* entry = readdir(proc)) {
-      const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+      const auto pid = static_cast<pid_t>(std::atoi(entry->d_name));
       if (pid > 0 && pid != shell_ && getsid(pid) == shell_) pids.push_back(pid);
     }
     closedir(proc);

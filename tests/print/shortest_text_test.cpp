@@ -19,10 +19,10 @@ namespace {
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 
 std::vector<Single> EdgeValues() {
-  std::vector<Single> values = {0.0F,    -0.0F,     1.0F,         -1.0F,         0.1F,
-                                0.9157F, 123456792, 1e-5F,        1e10F,         FLT_MAX,
-                                FLT_MIN, -FLT_MIN,  FLT_TRUE_MIN, -FLT_TRUE_MIN, 0x1p-149F * 7,
-                                1e7F,    1e8F,      1e-4F,        1e-3F,         16777216.0F};
+  std::vector<Single> values = {0.0F,    -0.0F,        1.0F,         -1.0F,         0.1F,
+                                0.9157F, 123456792.0F, 1e-5F,        1e10F,         FLT_MAX,
+                                FLT_MIN, -FLT_MIN,     FLT_TRUE_MIN, -FLT_TRUE_MIN, 0x1p-149F * 7,
+                                1e7F,    1e8F,         1e-4F,        1e-3F,         16777216.0F};
   // Powers of two, where the rounding interval is lopsided, and their
   // neighbours.
   for (int exponent = -149; exponent <= 127; ++exponent) {

@@ -128,10 +128,10 @@ TEST(Allocations, FromTheFirstWeightToTheLastScreenNothingIsAllocated) {
 class CountingDevice final : public TraceDevice {
  public:
   bool Write(std::span<const std::uint8_t> bytes) override {
-    bytes_ += bytes.size();
+    written += bytes.size();
     return true;
   }
-  std::size_t bytes_ = 0;
+  std::size_t written = 0;
 };
 
 TEST(Allocations, TheTraceAndTheViewAllocateNothingEither) {
@@ -153,7 +153,7 @@ TEST(Allocations, TheTraceAndTheViewAllocateNothingEither) {
   f.trainer.TrainNetwork(display);
   EXPECT_TRUE(trace->Flush());
   EXPECT_EQ(allocation_count.load() - before, 0);
-  EXPECT_GT(device.bytes_, 2000000U);
+  EXPECT_GT(device.written, 2000000U);
 }
 
 }  // namespace

@@ -64,8 +64,8 @@ std::string ReferenceShortest(float value) {
     std::snprintf(whole.data(), whole.size(), "%.0f", std::fabs(static_cast<double>(value)));
     plain = whole.data();
   } else if (exponent >= 0) {
-    plain = digits.substr(0, static_cast<std::size_t>(exponent + 1)) + "." +
-            digits.substr(static_cast<std::size_t>(exponent + 1));
+    plain = digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+            digits.substr(static_cast<std::size_t>(exponent) + 1);
   } else {
     plain = "0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
   }
@@ -310,6 +310,15 @@ std::string LayerRow(const CellGrid& grid, int row) {
   return text;
 }
 
+// The view leaves the display's columns of rows 1 to 12 alone, and rows 13
+// and 25 (where the cursor waits, and the key line) wholly.
+void ExpectDisplayColumnsAndFreeRowsBlank(const CellGrid& layer) {
+  for (int row = 1; row <= 12; ++row) {
+    EXPECT_EQ(LayerRow(layer, row).substr(0, 51), std::string(51, ' ')) << row;
+  }
+  for (const int row : {13, 25}) EXPECT_EQ(LayerRow(layer, row), std::string(80, ' ')) << row;
+}
+
 TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
   MemoryHost host;
   host.EnableViewLayer();
@@ -341,15 +350,7 @@ TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
   EXPECT_FALSE(overlapped);
 
   const CellGrid& layer = *host.ViewLayer();
-  for (int row = 1; row <= 25; ++row) {
-    const std::string text = LayerRow(layer, row);
-    if (row <= 12) {
-      EXPECT_EQ(text.substr(0, 51), std::string(51, ' ')) << row;
-    }
-    if (row == 13 || row == 25) {
-      EXPECT_EQ(text, std::string(80, ' ')) << row;
-    }
-  }
+  ExpectDisplayColumnsAndFreeRowsBlank(layer);
   EXPECT_EQ(LayerRow(layer, 21).substr(0, 19), "recognised 10 of 10");
   EXPECT_EQ(LayerRow(layer, 14).substr(0, 47), "Glyph              Pass error, passes 1 to 1000");
   // Glyph 10 (the digit 0) was presented last: its pixels, two cells each.
