@@ -658,7 +658,8 @@ std::function<void(ProgramSession&)> ResizedMidRun(std::vector<TextSize> sizes, 
 }
 
 // Ctrl+Z suspends the job while the terminal takes no output (the keys still
-// come in); continued and read again, the run goes on and ends as usual.
+// come in); continued and read again, the run goes on, and an ending signal
+// then puts the terminal back.
 void CtrlZSuspendsWhileTheTerminalTakesNoOutput(ProgramSession& session) {
   AwaitTraining(session);
   ASSERT_TRUE(session.BackUpTerminal());
@@ -674,7 +675,11 @@ void CtrlZSuspendsWhileTheTerminalTakesNoOutput(ProgramSession& session) {
   const std::string shown = Dump(session);
   EXPECT_TRUE(session.WaitFor([&](const VtScreen& vt) { return vt.ScreenText() != shown; }))
       << "the run did not go on";
-  BreakAndEnd(session);
+  // Ended from outside, which puts the terminal back as well.
+  session.Signal(SIGTERM);
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGTERM);
+  EXPECT_TRUE(session.TermiosAsBefore());
+  EXPECT_TRUE(session.Screen().CursorVisible());
 }
 
 // A printer behind a pipe whose reader takes nothing.
