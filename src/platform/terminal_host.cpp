@@ -20,6 +20,7 @@
 #include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminfo.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat {
 
@@ -28,6 +29,13 @@ namespace {
 constexpr int kPauseWaitMs = 100;
 constexpr std::uint8_t kReturnByte = '\r';
 constexpr std::uint8_t kLineFeedByte = '\n';
+
+// What a stream terminal is sent as it is: printable ASCII, the line ends,
+// the tab and the bell; any other code is data, shown as its glyph.
+bool ShownAsItself(std::uint8_t code) {
+  return (code >= 0x20 && code < 0x7F) || code == kReturnByte || code == kLineFeedByte ||
+         code == '\t' || code == '\a';
+}
 
 bool SameTerminal(int a, int b) {
   struct stat first {};
@@ -136,6 +144,8 @@ TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
       keyboard_(events, display_, files.keyboard_fd, files.stdin_is_console,
                 Utf8Terminal(files.screen_fd)),
       stdout_adds_returns_(!files.stdout_is_console && AddsReturns(STDOUT_FILENO)),
+      stdout_shows_glyphs_(!files.stdout_is_console && isatty(STDOUT_FILENO) != 0),
+      stdout_utf8_(Utf8Terminal(STDOUT_FILENO)),
       stdin_echoes_to_stdout_(!files.stdout_is_console && isatty(STDIN_FILENO) != 0 &&
                               SameTerminal(STDIN_FILENO, STDOUT_FILENO)) {
   if (!files_.stdin_is_console && isatty(STDIN_FILENO) != 0) {
@@ -201,6 +211,33 @@ bool TerminalHost::TypedLineShown() const {
 // Streams.
 
 void TerminalHost::WriteStdout(std::span<const std::uint8_t> bytes) {
+  if (!stdout_shows_glyphs_) {
+    BufferStdout(bytes);
+    return;
+  }
+  while (!bytes.empty()) {
+    const auto plain = static_cast<std::size_t>(
+        std::find_if_not(bytes.begin(), bytes.end(), ShownAsItself) - bytes.begin());
+    WriteLineEnds(bytes.first(plain));
+    if (plain == bytes.size()) return;
+    WriteGlyph(bytes[plain]);
+    bytes = bytes.subspan(plain + 1);
+  }
+}
+
+void TerminalHost::WriteGlyph(std::uint8_t code) {
+  ReleaseHeldReturn();
+  if (stdout_utf8_) {
+    Utf8Bytes glyph{};
+    const std::size_t length = Cp437Utf8(code, glyph);
+    BufferStdout(std::span(reinterpret_cast<const std::uint8_t*>(glyph.data()), length));
+  } else {
+    const auto glyph = static_cast<std::uint8_t>(Cp437Ascii(code));
+    BufferStdout(std::span(&glyph, 1));
+  }
+}
+
+void TerminalHost::WriteLineEnds(std::span<const std::uint8_t> bytes) {
   if (!stdout_adds_returns_) {
     BufferStdout(bytes);
     return;

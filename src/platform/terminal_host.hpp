@@ -137,6 +137,10 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void BufferStdout(std::span<const std::uint8_t> bytes);
   // A carriage return held back at the end of the bytes so far goes out.
   void ReleaseHeldReturn();
+  // Bytes that a stream terminal shows as they are, with CR LF as LF where
+  // the terminal adds the CR itself.
+  void WriteLineEnds(std::span<const std::uint8_t> bytes);
+  void WriteGlyph(std::uint8_t code);
   // Waits for the wake pipe (and `extra_fd` when >= 0); returns true when
   // `extra_fd` is readable. A negative timeout waits without limit.
   bool WaitForWake(int extra_fd, int timeout_ms);
@@ -162,6 +166,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // before LF is left out, held back while the next byte is not known.
   bool stdout_adds_returns_ = false;
   bool return_held_ = false;
+  // Standard output is a terminal that is not the console (a stream
+  // terminal): every code but the line ends, the tab and the bell reaches it
+  // as its glyph, in UTF-8 when the locale says so, never as a control byte.
+  bool stdout_shows_glyphs_ = false;
+  bool stdout_utf8_ = false;
   // Standard input is the terminal of standard output, which may echo.
   bool stdin_echoes_to_stdout_ = false;
   int stdout_error_ = 0;  // the errno of the write that failed

@@ -26,6 +26,7 @@
 
 #include "platform/program_session.hpp"
 #include "support/sgr_parameters.hpp"
+#include "terminal/cp437.hpp"
 
 namespace digipat {
 namespace {
@@ -740,6 +741,28 @@ std::function<void(ProgramSession&)> BreakWhileThePrinterTakesNothing(bool by_si
   };
 }
 
+// Typed bytes that are control codes or beyond ASCII (an 8-bit control, a
+// control character) are echoed to a dumb terminal as their glyphs' ASCII
+// forms: nothing of the data reaches it as a control byte.
+void DumbTerminalShowsDataAsGlyphs(ProgramSession& session) {
+  session.Feed(
+      "\x9b"
+      "1\x01\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Redo from start").has_value();
+  })) << Dump(session);
+  session.EndInput();  // "Input past end of file"
+  EXPECT_EQ(session.WaitForExit(), kRunErrorStatus);
+  const std::string& out = session.Output();
+  EXPECT_TRUE(out.starts_with(std::string(kSeedPrompt) + Cp437Ascii(0x9b) + "1" + Cp437Ascii(0x01) +
+                              "\r\n"))
+      << ::testing::PrintToString(out);
+  EXPECT_TRUE(std::none_of(out.begin(), out.end(), [](char c) {
+    const auto code = static_cast<unsigned char>(c);
+    return (code < 0x20 && code != '\r' && code != '\n') || code >= 0x7F;
+  })) << ::testing::PrintToString(out);
+}
+
 std::vector<Case> Cases() {
   return {
       {"HelpIsAUsageTextOnStandardOutput", WithArgs({"--help"}, Stream::kPipe),
@@ -805,6 +828,9 @@ std::vector<Case> Cases() {
        DumbTerminalWithOutputToAFileKeepsTheLine, true},
       {"DumbTerminalShowsPipedInput", Launch{.in = Stream::kPipe, .term = "dumb"},
        DumbTerminalShowsPipedInput},
+      {"DumbTerminalShowsDataAsGlyphs",
+       Launch{.in = Stream::kPipe, .term = "dumb", .environment = {"LC_ALL=C"}},
+       DumbTerminalShowsDataAsGlyphs},
       // Paced displays, and a terminal resized mid-run.
       {"RateOfSixtyDrawsEveryDisplay", WithArgs({"--rate", "60"}), RateOfSixtyDrawsEveryDisplay},
       {"ShrunkAndGrownBackReportsTheSmallestSize", Small(80, 25, {"--rate", "50"}),
