@@ -6,8 +6,8 @@
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
+#include "seed_zero_start.hpp"
 #include "trainer/trainer.hpp"
-#include "trainer/training_set.hpp"
 #include "waiters.hpp"
 
 int main() {
@@ -15,13 +15,9 @@ int main() {
   KeyEvents events;
   testing::NoWait waiter;
   LineHook hook(events, waiter);
-  TrainerState state;
-  RandomGenerator generator;
-  generator.ReseedFromInteger(0);
+  TrainerState state = bench::SeedZeroStart();
+  RandomGenerator generator;  // the weights are filled: training draws nothing
   Trainer trainer(state, generator, hook);
-  trainer.FillWeights();
-  DataReader reader(TrainingData());
-  trainer.LoadTrainingSet(reader);
   NoDisplay display;
   trainer.TrainNetwork(display);
   // A weight that depends on every presentation, so that nothing is left out.

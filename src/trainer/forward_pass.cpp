@@ -1,14 +1,20 @@
 // ForwardPass: the network's outputs for one glyph, in the arithmetic of training.
 #include "trainer/forward_pass.hpp"
 
+#include "number/fast_stores.hpp"
+
 namespace digipat {
 namespace {
 
-// 1 / (exp(sum * -1) + 1), as lines 1350 and 1750 compute it.
-Single LogisticOf(Single sum) {
-  const Extended x = Extended{sum} * -1;
-  const Extended e = FarFromExpLimits(sum) ? Exp(x) : ExpWithinLimits(x);
-  return StoreSingle(Extended{1} / (e + 1));
+// The logistic of unit j's weighted sum over `in`, as lines 1200 to 1350 and
+// 1600 to 1750 store it: each step through the trainer's own stores.
+template <std::size_t kCount, class Weights>
+Single UnitOutput(const std::array<Single, kCount>& in, const Weights& weights, int j) {
+  Single sum = 0;
+  for (int m = 1; m <= static_cast<int>(kCount); ++m) {
+    sum = StoreMultiplyAdd(in[static_cast<std::size_t>(m - 1)], weights.Get(m, j), sum);
+  }
+  return StoreLogistic(sum);
 }
 
 }  // namespace
@@ -16,24 +22,12 @@ Single LogisticOf(Single sum) {
 NetworkOutputs ForwardPass(const TrainerState& state, const GlyphInputs& inputs) {
   std::array<Single, kHiddenCount> hidden{};
   for (int j = 1; j <= kHiddenCount; ++j) {
-    Single sum = 0;
-    for (int m = 1; m <= kInputCount; ++m) {
-      const Extended pixel = inputs[static_cast<std::size_t>(m - 1)];
-      const Extended weight = state.InputWeights.Get(m, j);
-      sum = StoreSingle(pixel * weight + sum);
-    }
-    hidden[static_cast<std::size_t>(j - 1)] = LogisticOf(sum);
+    hidden[static_cast<std::size_t>(j - 1)] = UnitOutput(inputs, state.InputWeights, j);
   }
   hidden[kHiddenCount - 1] = 1;  // the bias unit
   NetworkOutputs outputs{};
   for (int j = 1; j <= kOutputCount; ++j) {
-    Single sum = 0;
-    for (int m = 1; m <= kHiddenCount; ++m) {
-      const Extended out = hidden[static_cast<std::size_t>(m - 1)];
-      const Extended weight = state.OutputWeights.Get(m, j);
-      sum = StoreSingle(out * weight + sum);
-    }
-    outputs[static_cast<std::size_t>(j - 1)] = LogisticOf(sum);
+    outputs[static_cast<std::size_t>(j - 1)] = UnitOutput(hidden, state.OutputWeights, j);
   }
   return outputs;
 }
