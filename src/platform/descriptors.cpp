@@ -23,17 +23,22 @@ constexpr std::size_t kDrainChunk = 256;
 constexpr std::size_t kAtomicPipeWrite = PIPE_BUF;
 
 // Waits until `fd` takes bytes again (`writable`), or the wake pipe ends the
-// wait; the end of the write when it is not to go on. A stop already pending
-// gives up before any wait, as the wake pipe may have been drained for it.
+// wait; the end of the write when it is not to go on. With a stop already
+// pending the write does not wait at all (the wake pipe may have been drained
+// for it): what `fd` takes now still goes out, so that a break typed ahead
+// loses nothing that was ready to be written, and the rest is given up.
 std::optional<WriteEnd> WaitWritable(int fd, const GiveUpWatch* give_up, bool& writable) {
   writable = false;
   const bool may_give_up = give_up != nullptr && give_up->wake_fd >= 0;
-  if (may_give_up && give_up->events.Stopping()) return WriteEnd::kGivenUp;
+  const bool stopping = may_give_up && give_up->events.Stopping();
   std::array<pollfd, 2> fds = {
       {{fd, POLLOUT, 0}, {may_give_up ? give_up->wake_fd : -1, POLLIN, 0}}};
   const nfds_t count = may_give_up ? 2 : 1;
-  if (poll(fds.data(), count, -1) < 0) {
-    return errno == EINTR ? std::nullopt : std::optional(WriteEnd::kFailed);
+  const int ready = poll(fds.data(), count, stopping ? 0 : -1);
+  if (ready < 0) return errno == EINTR ? std::nullopt : std::optional(WriteEnd::kFailed);
+  if (stopping) {
+    writable = fds[0].revents != 0;
+    return writable ? std::nullopt : std::optional(WriteEnd::kGivenUp);
   }
   if (may_give_up && fds[1].revents != 0) {
     DrainPipe(give_up->wake_fd);
