@@ -59,7 +59,8 @@ int Run(const digipat::CommandLine& command_line) {
     const digipat::RunOptions options{.seed = command_line.seed,
                                       .trace = with_trace ? &trace : nullptr,
                                       .view = command_line.view,
-                                      .line_trace = nullptr};
+                                      .line_trace = nullptr,
+                                      .observer = nullptr};
     status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr, options);
   } catch (const std::exception& error) {
     escaped = std::string("unexpected failure: ") + error.what();

@@ -43,11 +43,13 @@ int TargetNeuron(const NetworkOutputs& targets);
 
 PresentationRecord RecordPresentation(const TrainerState& state);
 
-// Receives every presentation, at display point 3.
+// Receives every presentation, at display point 3, and the trained network
+// when the training has ended normally.
 class PresentationObserver {
  public:
   virtual ~PresentationObserver() = default;
   virtual void OnPresentation(const PresentationRecord& record) = 0;
+  virtual void OnTrained(const TrainerState& /*trained*/) {}
 };
 
 // The progress display, followed at display point 3 by the observers: the

@@ -60,10 +60,16 @@ struct ProgramRun {
   std::optional<std::int16_t> seed;
   std::unique_ptr<PresentationTrace> trace;  // its buffer only with a trace
   std::optional<TeachingView> view;
-  std::array<PresentationObserver*, 2> observers{};
+  std::array<PresentationObserver*, 3> observers{};
   std::optional<ObservedDisplay> observed;
+  std::size_t observed_count = 0;
   // The progress display, with the observers when there are any.
   DisplayPoints* shown = &display;
+
+  // Each observer is given the trained network once the training has ended.
+  void TellTrained() const {
+    for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnTrained(state);
+  }
 
  private:
   void TakeObservers(ConsoleHost& host, const RunOptions& options) {
@@ -75,6 +81,8 @@ struct ProgramRun {
     if (CellGrid* layer = options.view ? host.ViewLayer() : nullptr) {
       observers[count++] = &view.emplace(*layer, host);
     }
+    if (options.observer != nullptr) observers[count++] = options.observer;
+    observed_count = count;
     if (count == 0) return;
     shown = &observed.emplace(display, std::span(observers.data(), count));
   }
@@ -151,9 +159,12 @@ ErrorCode TraceEnding(ProgramRun& run, ErrorCode termination_reason) {
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
                LineTraceSink* trace) {
-  return RunProgram(
-      host, events, waiter, printer,
-      RunOptions{.seed = std::nullopt, .trace = nullptr, .view = false, .line_trace = trace});
+  return RunProgram(host, events, waiter, printer,
+                    RunOptions{.seed = std::nullopt,
+                               .trace = nullptr,
+                               .view = false,
+                               .line_trace = trace,
+                               .observer = nullptr});
 }
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
@@ -171,6 +182,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
     ProgramSequence(*run);
     // The trace is complete when the training is, before the editor waits.
     if (run->trace && !run->trace->Flush()) RaiseRunError(kTraceFailure);
+    run->TellTrained();
     TryTrainedNetwork(*run, host, events);
   } catch (const RunError& error) {
     termination_reason = error.Code();

@@ -25,6 +25,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
                LineTraceSink* trace = nullptr);
 
 class TraceDevice;
+class PresentationObserver;
 
 // What a run may do besides the program's own steps.
 struct RunOptions {
@@ -37,6 +38,9 @@ struct RunOptions {
   // glyph editor after a normal end when both standard streams are the console.
   bool view = false;
   LineTraceSink* line_trace = nullptr;
+  // One more observer of the presentations, beside the console (the page's
+  // panel); told of the trained network after a normal end.
+  PresentationObserver* observer = nullptr;
 };
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,

@@ -13,6 +13,7 @@
 #include "display_reference.hpp"
 #include "line_sequence.hpp"
 #include "memory_host.hpp"
+#include "trainer/presentation.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {
@@ -185,6 +186,53 @@ TEST(Program, LostOutputFailsARunThatRanToItsEnd) {
     EXPECT_EQ(run.host.StderrText(), c.stderr_text);
     EXPECT_EQ(run.host.StdoutText(), "");
   }
+}
+
+// An observer beside the console sees every presentation and, after a normal
+// end only, the trained network: the weights the last presentation left.
+class CountingObserver final : public PresentationObserver {
+ public:
+  void OnPresentation(const PresentationRecord& record) override {
+    ++presentations;
+    last = record;
+  }
+  void OnTrained(const TrainerState& trained) override {
+    ++trained_calls;
+    last_glyph_now = ForwardPass(trained, TrainingInputs(trained, 10));
+  }
+  int presentations = 0;
+  int trained_calls = 0;
+  PresentationRecord last;
+  NetworkOutputs last_glyph_now{};
+};
+
+TEST(Program, AnObserverIsToldOfEveryPresentationAndOfTheTrainedNetwork) {
+  ProgramRun run;
+  CountingObserver observer;
+  run.host.PushText("0\r");
+  RunOptions options;
+  options.observer = &observer;
+  EXPECT_EQ(RunProgram(run.host, run.events, run.waiter, nullptr, options), kExitNormal);
+  EXPECT_EQ(observer.presentations, 10'000);
+  EXPECT_EQ(observer.last.pass, 1000);
+  EXPECT_EQ(observer.trained_calls, 1);
+  // The last presentation's outputs came before its weight change, so the
+  // trained network gives glyph 10 outputs of its own, close to them.
+  for (std::size_t j = 0; j < observer.last.outputs.size(); ++j) {
+    EXPECT_NEAR(observer.last_glyph_now[j], observer.last.outputs[j], 0.01) << j;
+  }
+
+  ProgramRun broken;
+  CountingObserver after_break;
+  broken.host.PushText("12");
+  broken.host.PushKey(Key::Character(3));
+  broken.host.PushDiscardMark();
+  broken.host.PushText("x");
+  options.observer = &after_break;
+  EXPECT_EQ(RunProgram(broken.host, broken.events, broken.waiter, nullptr, options),
+            kExitInterrupted);
+  EXPECT_EQ(after_break.presentations, 0);
+  EXPECT_EQ(after_break.trained_calls, 0) << "a broken run has no trained network";
 }
 
 }  // namespace
