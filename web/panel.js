@@ -219,17 +219,18 @@
     view.bars.forEach((bar, index) => {
       const neuron = index + 1;
       const value = shown.values[index];
-      const width = value > 0 ? Math.min(value, 1) * 100 : 0;
+      const width = value > 0 ? Math.min(value, 1) * 100 : 0; // also for no value
       const isTarget = neuron === shown.target;
       const isHighest = ((shown.highest >> index) & 1) === 1;
       bar.fill.style.width = `${width}%`;
-      bar.value.textContent = shown.texts[index];
+      const text = index < shown.texts.length ? shown.texts[index] : "";
+      bar.value.textContent = text;
       bar.target.textContent = isTarget ? "T" : "";
       bar.highest.textContent = isHighest ? "\u25c0" : "";
       bar.item.classList.toggle("is-target", isTarget);
       bar.item.classList.toggle("is-highest", isHighest);
       const marks = (isTarget ? ", target" : "") + (isHighest ? ", highest" : "");
-      bar.item.setAttribute("aria-label", `Neuron ${neuron} (digit ${digitOf(neuron)}): ${shown.texts[index]}${marks}`);
+      bar.item.setAttribute("aria-label", `Neuron ${neuron} (digit ${digitOf(neuron)}): ${text || "no output"}${marks}`);
     });
   }
 
@@ -353,7 +354,10 @@
       state.shown = data;
       changed();
     },
+    // The glyph's outputs could not be computed (a run error, such as
+    // "Overflow"): the bars are emptied and the message shown.
     tryFailed(message) {
+      state.shown = { pass: 0, character: 0, glyph: state.editorGlyph, target: 0, highest: 0, values: [], texts: [] };
       state.editorMessage = message;
       changed();
     },
