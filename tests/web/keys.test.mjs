@@ -1,0 +1,64 @@
+// The keyboard's rules in the page: Ctrl+S holds the screen until a key, and
+// Ctrl+C breaks, waits for a key and ends the run with the interrupt's status.
+import { strict as assert } from 'node:assert';
+import { after, before, test } from 'node:test';
+
+import { kInterruptedStatus, launchBrowser, openPage, sleep } from './page_driver.mjs';
+
+let chromium;
+before(async () => {
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+});
+
+// A pace that lasts well beyond the test: 20 passes a second.
+const kSlowRate = '?rate=200';
+
+async function screenSettled(session) {
+  let last = await session.screenText();
+  const end = Date.now() + 10_000;
+  for (let quiet = 0; quiet < 10 && Date.now() < end; ) {
+    await sleep(50);
+    const now = await session.screenText();
+    quiet = now === last ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the run', async () => {
+  const session = await openPage(chromium.browser, kSlowRate);
+  await session.press('0', 'Enter');
+  await session.waitFor('pass 2', () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText()));
+  await session.screenshot('page-mid-run.png');
+
+  await session.press('Control+s');
+  const held = await screenSettled(session);
+  await sleep(2000);
+  assert.equal(await session.screenText(), held, 'the screen changed while held');
+  assert.ok((await session.passNumber()) < 1000, 'the run ended while held');
+  await session.press('r');
+  await session.waitFor('the run to go on', (h) => window.digipatPage.screenText() !== h, held);
+
+  await session.press('Control+c');
+  await session.waitForText('*Break*');
+  await session.waitForText('Hit any key to return to system');
+  await sleep(500);
+  assert.equal((await session.pageState()).state, 'running', 'ended without a key');
+  await session.press('x');
+  const ended = await session.waitForEnd(30_000);
+  assert.equal(ended.exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 180_000 });
+
+test('Ctrl+C at the seed prompt breaks before the run', async () => {
+  const session = await openPage(chromium.browser);
+  await session.press('1', '2', 'Control+c');
+  await session.waitForText('Hit any key to return to system');
+  assert.ok(!(await session.screenText()).includes('Pass number'));
+  await session.press(' ');
+  assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
