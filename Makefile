@@ -52,13 +52,19 @@ test-arm:
 
 # The WebAssembly build with Debian's emscripten: $(WEB_BUILD)/digipat.js (with
 # digipat.wasm beside it), the program on redirected standard streams under
-# node, run as `node --no-experimental-fetch $(WEB_BUILD)/digipat.js`; its
-# tests run under node too. Needs emscripten (and googletest for the tests).
+# node, run as `node --no-experimental-fetch $(WEB_BUILD)/digipat.js`, whose
+# tests run under node too; and the page, $(WEB_BUILD)/web/index.html, with
+# xterm.js and uPlot from the npm packages of web/ (installed by `npm ci` from
+# its lock file when web/node_modules is missing). Needs emscripten and
+# nodejs, with npm (Debian's own package when node's does not bring it), and
+# googletest for the tests.
 WEB_BUILD ?= build-web
-WEB_PACKAGES := cmake make emscripten
+WEB_PACKAGES := cmake make emscripten nodejs
 WEB_NEEDED_BY := make web
 web:
 	@sh tools/need_packages.sh "$(WEB_NEEDED_BY)" $(WEB_PACKAGES)
+	@command -v npm >/dev/null 2>&1 || sh tools/need_packages.sh "$(WEB_NEEDED_BY)" npm
+	test -d web/node_modules || npm ci --prefix web
 	cmake -S . -B $(WEB_BUILD) -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-emscripten.cmake \
 	  -DCMAKE_BUILD_TYPE=Release -DDIGIPAT_WERROR=$(WERROR) $(OPTIONS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)

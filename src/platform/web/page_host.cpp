@@ -1,0 +1,251 @@
+// PageHost: the ConsoleHost of the page, its keyboard, frames and waits.
+#include "platform/web/page_host.hpp"
+
+#include <emscripten.h>
+
+#include <algorithm>
+
+// The page's side (page.js sets these functions on the module).
+// clang-format off
+EM_JS(void, digipat_page_write, (const std::uint8_t* bytes, std::size_t length), {
+  Module['digipatWrite'](HEAPU8.slice(bytes, bytes + length));
+});
+EM_JS(void, digipat_page_report, (const char* text, std::size_t length), {
+  Module['digipatReport'](new TextDecoder().decode(HEAPU8.subarray(text, text + length)));
+});
+EM_JS(void, digipat_page_run_started, (), { Module['digipatRunStarted'](); });
+EM_JS(void, digipat_page_run_ended, (int status), { Module['digipatRunEnded'](status); });
+// Suspends the program (Asyncify) until the page calls back: after the
+// timeout, or sooner when keys or a request arrive.
+EM_JS(void, digipat_page_wait, (double timeout_ms), {
+  return Asyncify.handleSleep(function(wakeUp) { Module['digipatSleep'](timeout_ms, wakeUp); });
+});
+// clang-format on
+
+namespace digipat {
+
+namespace {
+
+constexpr TextSize kPageScreenSize{80, 25};
+constexpr double kFrameIntervalMs = 1000.0 / kPageFramesPerSecond;
+// How long an ESC may wait for the rest of a key sequence.
+constexpr double kEscapeTimeoutMs = 50;
+constexpr double kPauseWaitMs = 100;
+constexpr double kNanosecondsPerMs = 1e6;
+constexpr std::uint8_t kBellByte = '\a';
+
+// The rate the page asks for, kept between runs, and where page.js puts keys.
+int page_rate = 0;
+std::array<std::uint8_t, kPageKeyChunk> key_buffer{};
+
+double NowMs() { return emscripten_get_now(); }
+std::int64_t NowNs() { return static_cast<std::int64_t>(NowMs() * kNanosecondsPerMs); }
+
+}  // namespace
+
+PageHost* PageHost::current_ = nullptr;
+
+PageHost::PageHost(KeyEvents& events)
+    : events_(events),
+      grid_(kPageScreenSize),
+      renderer_(kPageScreenSize, kPageScreenSize, true),
+      last_yield_ms_(NowMs()) {
+  SetRate(page_rate);
+  current_ = this;
+}
+
+PageHost::~PageHost() { current_ = nullptr; }
+
+void PageHost::SetRate(int per_second) {
+  schedule_ = TurnSchedule(per_second);
+  show_every_display_ = per_second > 0 && per_second <= kPageFramesPerSecond;
+}
+
+// Drawing.
+
+void PageHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
+}
+
+void PageHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                        std::uint8_t attribute) {
+  grid_.WriteRun(row, column, codes, attribute);
+  Changed();
+}
+
+void PageHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
+}
+
+void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  const int cells = grid_.CellsInside(rect);
+  if (cells == 0) return;
+  // A clear of most of the screen begins a display.
+  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) WaitForDisplayTurn();
+  grid_.BlankRect(rect, attribute);
+  Changed();
+}
+
+void PageHost::PlaceCursor(int row, int column) {
+  cursor_ = CellPosition{row, column};
+  dirty_ = true;
+}
+
+void PageHost::SetCursorShape(CursorShape shape) {
+  shape_ = shape;
+  dirty_ = true;
+}
+
+void PageHost::Bell() { digipat_page_write(&kBellByte, 1); }
+
+void PageHost::Changed() {
+  dirty_ = true;
+  YieldIfDue();
+}
+
+void PageHost::YieldIfDue() {
+  if (NowMs() - last_yield_ms_ < kFrameIntervalMs) return;
+  DrawFrame();
+  Sleep(0);
+}
+
+void PageHost::WaitForDisplayTurn() {
+  while (schedule_.Paced()) {
+    const std::int64_t now_ns = NowNs();
+    if (schedule_.TakeTurn(now_ns)) {
+      // At rates the frames keep up with, every display is shown whole.
+      if (show_every_display_) DrawFrame();
+      return;
+    }
+    if (events_.Attention()) return;  // the run's next line acts on it
+    if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
+    Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
+  }
+}
+
+void PageHost::DrawFrame() {
+  dirty_ = false;
+  last_frame_ms_ = NowMs();
+  const std::string_view frame = renderer_.Render(grid_, cursor_, shape_);
+  if (frame.empty()) return;
+  digipat_page_write(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+}
+
+void PageHost::WriteStderr(std::string_view text) { digipat_page_report(text.data(), text.size()); }
+
+// Waiting.
+
+void PageHost::Sleep(double timeout_ms) {
+  if (decoder_.Incomplete()) {
+    const double escape_left = std::max(0.0, escape_deadline_ms_ - NowMs());
+    timeout_ms = timeout_ms < 0 ? escape_left : std::min(timeout_ms, escape_left);
+  }
+  SuspendForPage(timeout_ms);
+  last_yield_ms_ = NowMs();
+  ExpireEscape();
+}
+
+void PageHost::WaitForKeyEvent() {
+  DrawFrame();
+  Sleep(kPauseWaitMs);
+}
+
+bool PageHost::KeyWaiting() {
+  YieldIfDue();
+  return !queue_.Empty();
+}
+
+Key PageHost::ReadKey() {
+  for (;;) {
+    Key key;
+    if (queue_.Pop(key)) return key;
+    if (events_.Attention()) return Key{};  // Kind::kWake
+    DrawFrame();
+    Sleep(-1);
+  }
+}
+
+// The keyboard.
+
+void PageHost::TakeKeys(std::span<const std::uint8_t> bytes) {
+  for (const std::uint8_t byte : bytes) FeedKey(byte);
+  decoder_.EndOfRead();
+  Dispatch();
+  if (decoder_.Incomplete()) escape_deadline_ms_ = NowMs() + kEscapeTimeoutMs;
+}
+
+void PageHost::FeedKey(std::uint8_t byte) {
+  switch (const ControlKey control = ControlKeyOf(byte, false)) {
+    case ControlKey::kBreak:
+    case ControlKey::kPause:
+      PostControlKey(control);
+      break;
+    case ControlKey::kSuspend:  // a page has no job to suspend: the key does nothing
+    case ControlKey::kPrinter:  // never: there is no printer
+      break;
+    case ControlKey::kNone:
+      decoder_.Feed(byte);
+      Dispatch();
+      break;
+  }
+}
+
+void PageHost::PostControlKey(ControlKey key) {
+  decoder_.FlushIncomplete();
+  Dispatch();
+  if (key == ControlKey::kBreak) {
+    events_.PostBreak();
+  } else {
+    events_.PostPauseKey();
+  }
+}
+
+void PageHost::Dispatch() {
+  DecodedKey decoded;
+  while (decoder_.Next(decoded)) {
+    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
+      continue;  // consumed, the pause goes on
+    }
+    if (events_.PostOrdinaryKey()) continue;  // it ended a pause
+    if (decoded.kind == DecodedKey::Kind::kRefused) {
+      Bell();
+      continue;
+    }
+    if (queue_.Push(decoded.key).bell) Bell();
+  }
+}
+
+void PageHost::ExpireEscape() {
+  if (!decoder_.Incomplete() || NowMs() < escape_deadline_ms_) return;
+  decoder_.FlushIncomplete();
+  Dispatch();
+}
+
+// The page's side of a run.
+
+void TellPageRunStarted() { digipat_page_run_started(); }
+void TellPageRunEnded(int status) { digipat_page_run_ended(status); }
+void SuspendForPage(double timeout_ms) { digipat_page_wait(timeout_ms); }
+
+// What page.js calls: the keys of one input event, written first into the
+// key buffer (at most kPageKeyChunk bytes a call), and the rate.
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE std::uint8_t* digipat_page_key_buffer() { return key_buffer.data(); }
+
+EMSCRIPTEN_KEEPALIVE void digipat_page_keys(std::size_t length) {
+  PageHost* const host = PageHost::Current();
+  if (host == nullptr) return;  // between runs keys go nowhere
+  host->TakeKeys(std::span(key_buffer).first(std::min(length, kPageKeyChunk)));
+}
+
+EMSCRIPTEN_KEEPALIVE void digipat_page_set_rate(int per_second) {
+  page_rate = std::max(per_second, 0);
+  if (PageHost* const host = PageHost::Current()) {
+    host->SetRate(page_rate);
+  }
+}
+
+}  // extern "C"
+
+}  // namespace digipat
