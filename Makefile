@@ -13,7 +13,7 @@ PACKAGE_PACKAGES := dpkg-dev file
 OPTIONS :=
 
 .PHONY: all configure build program run test test-deps test-arm test-tsan bench package \
-  installed-files install uninstall clean fuzz web test-web page-test-deps
+  installed-files install uninstall clean fuzz web test-web
 
 all: build
 
@@ -70,21 +70,14 @@ web:
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # The page's tests open the page in headless Chromium, driven by puppeteer-core
-# from web/node_modules (PAGE_TESTS=OFF leaves them out). npm comes with a
-# node of its own when there is one, so Debian's is installed only without.
+# from web/node_modules (PAGE_TESTS=OFF leaves them out).
 PAGE_TESTS ?= ON
-PAGE_TEST_PACKAGES := chromium nodejs
-page-test-deps:
-ifeq ($(PAGE_TESTS),ON)
-	@sh tools/need_packages.sh "make test-web" $(PAGE_TEST_PACKAGES)
-	@command -v npm >/dev/null || sh tools/need_packages.sh "make test-web" npm
-	@[ -d web/node_modules ] || npm ci --prefix web
-endif
+PAGE_TEST_PACKAGES := $(if $(filter ON,$(PAGE_TESTS)),chromium)
 
 test-web: OPTIONS += -DDIGIPAT_TESTS=ON -DDIGIPAT_PAGE_TESTS=$(PAGE_TESTS)
 test-web: WEB_NEEDED_BY := make test-web
-test-web: WEB_PACKAGES += googletest
-test-web: page-test-deps web
+test-web: WEB_PACKAGES += googletest $(PAGE_TEST_PACKAGES)
+test-web: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 
 # The tests with threads (key events, the terminal and its keyboard reader)
