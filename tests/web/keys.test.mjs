@@ -3,7 +3,7 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { kInterruptedStatus, launchBrowser, openPage, sleep } from './page_driver.mjs';
+import { kInterruptedStatus, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -52,6 +52,32 @@ test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the ru
   assert.equal(ended.exitStatus, kInterruptedStatus);
   session.assertNoErrors();
 }, { timeout: 180_000 });
+
+// The display's outputs as shown: four decimals, rounded.
+const kShownStep = 0.0001;
+
+test('a hold during a paced run keeps the last whole display, and the panel shows its outputs', async () => {
+  const session = await openPage(chromium.browser, kSlowRate);
+  await session.press('0', 'Enter');
+  await session.waitFor('pass 2', () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText()));
+  await session.press('Control+s');
+  const held = await screenSettled(session);
+  const rows = screenRows(held);
+  const shown = rows.slice(0, 10).map((row, index) => {
+    const match = /^Neuron # +(\d+) +actual = +([.\d]+) +target = +[01]/.exec(row);
+    assert.ok(match && Number(match[1]) === index + 1, `held screen, row ${index + 1}:\n${held}`);
+    return Number(match[2]);
+  });
+  assert.match(rows[11], /^Pass number +\d+ +Character number +\d+/, held);
+  const outputs = await session.page.evaluate(() => window.digipatPanel.outputs());
+  outputs.forEach((value, index) => assert.ok(Math.abs(value - shown[index]) <= kShownStep / 2 + 1e-7,
+    `neuron ${index + 1}: the panel has ${value}, the screen ${shown[index]}`));
+  await session.press('Control+c');
+  await session.waitForText('Hit any key to return to system');
+  await session.press('x');
+  assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
 
 test('Ctrl+C at the seed prompt breaks before the run', async () => {
   const session = await openPage(chromium.browser);

@@ -50,3 +50,54 @@ test('after a run: a curve of 1000 points, 10 of 10 recognised, and the editor c
     (was) => JSON.stringify(window.digipatPanel.outputs()) === JSON.stringify(was), before);
   session.assertNoErrors();
 }, { timeout: 300_000 });
+
+// WCAG's relative luminance and contrast ratio of two sRGB colours.
+function luminance([r, g, b]) {
+  const linear = (c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
+  return 0.2126 * linear(r / 255) + 0.7152 * linear(g / 255) + 0.0722 * linear(b / 255);
+}
+function contrast(a, b) {
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light + 0.05) / (dark + 0.05);
+}
+// Normal text needs 4.5 to 1, large text 3 to 1 (WCAG level AA).
+const kLeastContrast = { normal: 4.5, large: 3 };
+
+test('every text of the panel can be read against what is behind it', async () => {
+  const session = await openPage(chromium.browser);
+  await session.page.evaluate(() => window.digipatPage.setRate(0));
+  await session.press('0', 'Enter');
+  await session.waitForEnd();
+  await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+  const texts = await session.page.evaluate(() => {
+    const rgb = (colour) => colour.match(/[\d.]+/g).map(Number);
+    const opaqueBehind = (element) => {
+      for (let e = element; e; e = e.parentElement) {
+        const colour = rgb(getComputedStyle(e).backgroundColor);
+        if (colour.length < 4 || colour[3] > 0) return colour.slice(0, 3);
+      }
+      return rgb(getComputedStyle(document.documentElement).backgroundColor).slice(0, 3);
+    };
+    const found = [];
+    for (const element of document.querySelectorAll('#panel *')) {
+      const own = [...element.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
+      const style = getComputedStyle(element);
+      if (!own || style.visibility === 'hidden' || element.getClientRects().length === 0) continue;
+      const size = parseFloat(style.fontSize);
+      found.push({
+        text: element.textContent.trim().slice(0, 30),
+        colour: rgb(style.color).slice(0, 3),
+        behind: opaqueBehind(element),
+        large: size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700),
+      });
+    }
+    return found;
+  });
+  assert.ok(texts.length > 0, 'the panel shows no text');
+  const unreadable = texts
+    .map((t) => ({ ...t, ratio: contrast(t.colour, t.behind) }))
+    .filter((t) => t.ratio < (t.large ? kLeastContrast.large : kLeastContrast.normal))
+    .map((t) => `"${t.text}": rgb(${t.colour}) on rgb(${t.behind}), ${t.ratio.toFixed(2)} to 1`);
+  assert.deepEqual(unreadable, [], 'texts too faint to read');
+  session.assertNoErrors();
+}, { timeout: 300_000 });
