@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -68,8 +69,13 @@ TEST(FinalScreen, SeedTypedWithEditingKeysEndsOnTheReferenceScreen) {
   const std::string edited = std::string(kSeedPrompt) + std::string(kTypedSeed) + " ";
   ASSERT_TRUE(session.WaitFor([&](const VtScreen& vt) { return RowStartsWith(vt, 1, edited); }))
       << session.Screen().ScreenText();
+  const auto start = ProgramSession::Clock::now();
   session.Type("\r");
   ASSERT_EQ(session.WaitForExit(120s), 0) << session.Screen().ScreenText();
+  // Beside the page's time for the same run (printed, never checked).
+  const double seconds =
+      std::chrono::duration<double>(ProgramSession::Clock::now() - start).count();
+  std::printf("an unpaced run on a terminal: %.2f s\n", seconds);
 
   std::ostringstream shown;
   for (int row = 1; row <= 25; ++row) shown << ShownRow(session.Screen(), row) << '\n';

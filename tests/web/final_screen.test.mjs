@@ -37,7 +37,8 @@ async function runToTheEnd(session) {
   return { ...ended, seconds: (Date.now() - start) / 1000 };
 }
 
-test('a seed typed with the editing keys ends on the native final screen; a new run repeats it', async () => {
+test('a seed typed with the editing keys ends on the native final screen; a new run repeats it',
+  async () => {
   const session = await openPage(chromium.browser);
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   const reference = referenceScreen(kSeed);

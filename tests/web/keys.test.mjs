@@ -16,6 +16,9 @@ after(async () => {
 // A pace that lasts well beyond the test: 20 passes a second.
 const kSlowRate = '?rate=200';
 
+// Until the screen shows pass 2 or later.
+const pastPassOne = () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText());
+
 async function screenSettled(session) {
   let last = await session.screenText();
   const end = Date.now() + 10_000;
@@ -31,7 +34,7 @@ async function screenSettled(session) {
 test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the run', async () => {
   const session = await openPage(chromium.browser, kSlowRate);
   await session.press('0', 'Enter');
-  await session.waitFor('pass 2', () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText()));
+  await session.waitFor('pass 2', pastPassOne);
   await session.screenshot('page-mid-run.png');
 
   await session.press('Control+s');
@@ -56,10 +59,11 @@ test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the ru
 // The display's outputs as shown: four decimals, rounded.
 const kShownStep = 0.0001;
 
-test('a hold during a paced run keeps the last whole display, and the panel shows its outputs', async () => {
+test('a hold in a paced run keeps the last whole display, and the panel shows its outputs',
+  async () => {
   const session = await openPage(chromium.browser, kSlowRate);
   await session.press('0', 'Enter');
-  await session.waitFor('pass 2', () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText()));
+  await session.waitFor('pass 2', pastPassOne);
   await session.press('Control+s');
   const held = await screenSettled(session);
   const rows = screenRows(held);
@@ -70,7 +74,8 @@ test('a hold during a paced run keeps the last whole display, and the panel show
   });
   assert.match(rows[11], /^Pass number +\d+ +Character number +\d+/, held);
   const outputs = await session.page.evaluate(() => window.digipatPanel.outputs());
-  outputs.forEach((value, index) => assert.ok(Math.abs(value - shown[index]) <= kShownStep / 2 + 1e-7,
+  outputs.forEach((value, index) => assert.ok(
+    Math.abs(value - shown[index]) <= kShownStep / 2 + 1e-7,
     `neuron ${index + 1}: the panel has ${value}, the screen ${shown[index]}`));
   await session.press('Control+c');
   await session.waitForText('Hit any key to return to system');

@@ -22,6 +22,7 @@ export const kInterruptedStatus = 130;
 // Generous for a loaded two-core machine: an unpaced run takes a few seconds.
 export const kRunDeadlineMs = 180_000;
 export const kStepDeadlineMs = 30_000;
+const kPollMs = 20;
 
 function required(name) {
   const value = process.env[name];
@@ -105,7 +106,9 @@ export async function openPage(browser, query = '') {
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
-    if (message.type() === 'error') errors.push(`console error: ${message.text()}`);
+    if (['error', 'assert'].includes(message.type())) {
+      errors.push(`console ${message.type()}: ${message.text()}`);
+    }
   });
   page.on('requestfailed', (request) =>
     errors.push(`request failed: ${request.url()} ${request.failure()?.errorText}`),
@@ -138,7 +141,7 @@ export class PageSession {
       if (Date.now() >= end) {
         assert.fail(`timed out waiting for ${what}; the screen:\n${await this.screenText()}`);
       }
-      await sleep(50);
+      await sleep(kPollMs);
     }
   }
 
@@ -174,7 +177,8 @@ export class PageSession {
   }
 
   async waitForEnd(timeout = kRunDeadlineMs) {
-    await this.waitFor('the end of the run', () => window.digipatPage.state === 'ended', undefined, timeout);
+    const ended = () => window.digipatPage.state === 'ended';
+    await this.waitFor('the end of the run', ended, undefined, timeout);
     return this.pageState();
   }
 

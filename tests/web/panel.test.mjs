@@ -22,7 +22,8 @@ function assertOutputs(outputs) {
     assert.ok(Number.isFinite(value) && value >= 0 && value <= 1, `output ${index + 1}: ${value}`));
 }
 
-test('after a run: a curve of 1000 points, 10 of 10 recognised, and the editor changes the outputs', async () => {
+test('after a run: a curve of 1000 points, 10 of 10 recognised, the editor changes the outputs',
+  async () => {
   const session = await openPage(chromium.browser);
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   await session.press('0', 'Enter');
@@ -80,7 +81,8 @@ test('every text of the panel can be read against what is behind it', async () =
     };
     const found = [];
     for (const element of document.querySelectorAll('#panel *')) {
-      const own = [...element.childNodes].some((n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
+      const own = [...element.childNodes].some(
+        (n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
       const style = getComputedStyle(element);
       if (!own || style.visibility === 'hidden' || element.getClientRects().length === 0) continue;
       const size = parseFloat(style.fontSize);

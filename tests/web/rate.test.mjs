@@ -20,7 +20,8 @@ const kMeasureMs = 4000;
 test('?rate=50 gives about five passes a second; rate 0 then runs to the end', async () => {
   const session = await openPage(chromium.browser, '?rate=50');
   await session.press('0', 'Enter');
-  await session.waitFor('the first pass line', () => /Pass number/.test(window.digipatPage.screenText()));
+  await session.waitFor('the first pass line',
+    () => /Pass number/.test(window.digipatPage.screenText()));
   const from = { pass: await session.passNumber(), at: Date.now() };
   await sleep(kMeasureMs);
   const to = { pass: await session.passNumber(), at: Date.now() };
