@@ -27,11 +27,12 @@ function(digipat_target_options target)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
-  # Every program of the WebAssembly build so far runs under node: its files
-  # and standard streams are node's own, byte for byte, and main's return is
-  # the exit status.
+  # Every program of the WebAssembly build but the page's runs under node:
+  # its files and standard streams are node's own, byte for byte, and main's
+  # return is the exit status.
   get_target_property(type ${target} TYPE)
-  if(EMSCRIPTEN AND type STREQUAL "EXECUTABLE")
+  get_target_property(in_page ${target} DIGIPAT_IN_PAGE)
+  if(EMSCRIPTEN AND type STREQUAL "EXECUTABLE" AND NOT in_page)
     target_link_options(${target} PRIVATE -sNODERAWFS=1 -sEXIT_RUNTIME=1 -sALLOW_MEMORY_GROWTH=1)
   endif()
 endfunction()

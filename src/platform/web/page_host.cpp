@@ -51,6 +51,7 @@ PageHost::PageHost(KeyEvents& events)
       renderer_(kPageScreenSize, kPageScreenSize, true),
       last_yield_ms_(NowMs()) {
   SetRate(page_rate);
+  paced_run_ = schedule_.Paced();
   current_ = this;
 }
 
@@ -81,7 +82,10 @@ void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen begins a display.
-  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) WaitForDisplayTurn();
+  if (!paced_run_ && 2 * cells >= grid_.Size().rows * grid_.Size().columns) {
+    WaitForDisplayTurn();
+  }
+  // A clear of most of the screen begins a display.
   grid_.BlankRect(rect, attribute);
   Changed();
 }
@@ -113,14 +117,29 @@ void PageHost::WaitForDisplayTurn() {
   while (schedule_.Paced()) {
     const std::int64_t now_ns = NowNs();
     if (schedule_.TakeTurn(now_ns)) {
-      // At rates the frames keep up with, every display is shown whole.
       if (show_every_display_) DrawFrame();
       return;
     }
-    if (events_.Attention()) return;  // the run's next line acts on it
+    if (events_.Stopping()) return;  // the run's next line breaks
+    // A pause holds the display as it stands. With no break pending (nor a
+    // stop, which the page never posts) the poll only pauses: it raises nothing.
+    if (events_.PostPauseNeutralKey()) events_.Poll(*this);
     if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
   }
+}
+
+bool PageHost::WaitForTurn() {
+  if (!schedule_.Paced()) return true;
+  const std::int64_t now_ns = NowNs();
+  if (schedule_.TakeTurn(now_ns)) {
+    // At rates the frames keep up with, every display is shown whole.
+    if (show_every_display_) DrawFrame();
+    return true;
+  }
+  if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
+  Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
+  return false;
 }
 
 void PageHost::DrawFrame() {

@@ -33,10 +33,11 @@ inline constexpr std::size_t kPageKeyChunk = 1024;
 // (the browser paints and delivers keys meanwhile), and an unpaced run lets
 // the browser in about 60 times a second as well.
 //
-// The run's pace may change at any time from the page: the turns are taken
-// at the clear of most of the screen that begins each display, after the
-// whole display before it has been shown (the run's own line hook settles
-// whether it paces once, when it starts).
+// The page may change the pace at any time. A run that starts paced waits
+// for its turns in its line hook, as on a terminal; a run that starts unpaced
+// keeps the lean hook of an unpaced run, and a rate set during it is kept at
+// the clear of most of the screen that begins each display, after the whole
+// display before it has been shown.
 class PageHost final : public ConsoleHost, public EventWaiter {
  public:
   // At the page's rate as it stands (the page may change it at any time).
@@ -80,12 +81,17 @@ class PageHost final : public ConsoleHost, public EventWaiter {
 
   // EventWaiter: shows the screen and lets the browser deliver keys.
   void WaitForKeyEvent() override;
+  // Whether the page's rate was set when the run started; at rate 0 every
+  // turn has come.
+  bool Paced() const override { return paced_run_; }
+  bool WaitForTurn() override;
 
  private:
   void Changed();
   // The browser gets its turn when a frame interval has passed.
   void YieldIfDue();
-  // Waits for the turn of the display that a clear begins.
+  // In a run that started unpaced: waits for the turn of the display that a
+  // clear begins, and holds a pause that is asked for meanwhile.
   void WaitForDisplayTurn();
   void DrawFrame();
   // Suspends for `timeout_ms` at most (negative: until keys arrive), then
@@ -107,6 +113,7 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   double last_yield_ms_ = 0;
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
+  bool paced_run_ = false;
   bool show_every_display_ = false;
   KeyDecoder decoder_;
   TypeAheadQueue queue_;
