@@ -14,6 +14,10 @@
   const kCurveInterval = 250; // milliseconds between two redraws of the curve
   const kCurveHeight = 180;
   const kCurveMinWidth = 300;
+  // The curve's colours, for the page's dark background.
+  const kCurveText = "#c8ced4";
+  const kCurveGrid = "#2a3138";
+  const kCurveLine = "#5aa8f0";
 
   const state = {
     exports: null, // the program's functions: latest, tryGlyph, trainingGlyph
@@ -51,10 +55,6 @@
     return neuron % 10;
   }
 
-  function pixelOn(glyph, row, column) {
-    return ((glyph >> ((row - 1) * kColumns + column - 1)) & 1) === 1;
-  }
-
   function glyphCells(className) {
     const cells = [];
     for (let row = 1; row <= kRows; ++row) {
@@ -66,7 +66,8 @@
   }
 
   function buildPresented() {
-    view.glyph = element("div", { id: "glyph-shown", class: "glyph", role: "img" }, glyphCells("pixel"));
+    view.glyphCells = glyphCells("pixel");
+    view.glyph = element("div", { id: "glyph-shown", class: "glyph", role: "img" }, view.glyphCells);
     view.glyphTitle = element("h3", { id: "glyph-title", text: "Glyph presented" });
     view.glyphCaption = element("p", { class: "caption", text: "No glyph yet" });
     return element("section", { class: "panel-glyph", "aria-labelledby": "glyph-title" }, [
@@ -82,14 +83,22 @@
     for (let neuron = 1; neuron <= kOutputCount; ++neuron) {
       const fill = element("span", { class: "fill" });
       const bar = { fill, value: element("span", { class: "value" }) };
-      bar.target = element("span", { class: "mark target-mark" });
-      bar.highest = element("span", { class: "mark highest-mark" });
+      // The marks are shown by the row's classes; each has a word for screen readers.
       bar.item = element("li", { class: "bar-row" }, [
-        element("span", { class: "digit", "aria-hidden": "true", text: String(digitOf(neuron)) }),
+        element("span", { class: "digit" }, [
+          element("span", { class: "visually-hidden", text: `Neuron ${neuron}, digit ` }),
+          document.createTextNode(String(digitOf(neuron))),
+        ]),
         element("span", { class: "bar", "aria-hidden": "true" }, [fill]),
         bar.value,
-        bar.target,
-        bar.highest,
+        element("span", { class: "mark target-mark" }, [
+          element("span", { "aria-hidden": "true", text: "T" }),
+          element("span", { class: "visually-hidden", text: "target" }),
+        ]),
+        element("span", { class: "mark highest-mark" }, [
+          element("span", { "aria-hidden": "true", text: "\u25c0" }),
+          element("span", { class: "visually-hidden", text: "highest" }),
+        ]),
       ]);
       view.bars.push(bar);
       list.appendChild(bar.item);
@@ -104,7 +113,7 @@
 
   function buildCurve() {
     view.curve = element("div", { id: "learning-curve", role: "img", "aria-label": "Pass error, no pass yet" });
-    view.recognised = element("p", { id: "recognised", "aria-live": "polite" });
+    view.recognised = element("p", { id: "recognised" });
     return element("section", { class: "panel-curve", "aria-labelledby": "curve-title" }, [
       element("h3", { id: "curve-title", text: "Pass error" }),
       view.curve,
@@ -174,8 +183,11 @@
         legend: { show: false },
         cursor: { show: false },
         scales: { x: { time: false, range: [1, kPassCount] }, y: { distr: 3 } },
-        axes: [{ label: "pass" }, { label: "error", size: 60 }],
-        series: [{}, { label: "pass error", stroke: "#1f5fa8", width: 1.5, points: { show: false } }],
+        axes: [
+          { label: "pass", stroke: kCurveText, grid: { stroke: kCurveGrid }, ticks: { stroke: kCurveGrid } },
+          { label: "error", size: 60, stroke: kCurveText, grid: { stroke: kCurveGrid }, ticks: { stroke: kCurveGrid } },
+        ],
+        series: [{}, { label: "pass error", stroke: kCurveLine, width: 1.5, points: { show: false } }],
       },
       [[], []],
       view.curve
@@ -202,46 +214,51 @@
     view.curve.setAttribute("aria-label", `Pass error over ${state.curveDrawn} of ${kPassCount} passes`);
   }
 
-  function drawGlyph(shown) {
-    view.glyph.querySelectorAll(".pixel").forEach((cell) => {
-      const on = pixelOn(shown.glyph, Number(cell.dataset.row), Number(cell.dataset.column));
+  // The DOM is written only where a value has changed: the panel keeps up
+  // with the run without making the browser lay out what stays the same.
+  function setText(node, text) {
+    if (node.textContent !== text) node.textContent = text;
+  }
+
+  function setAttribute(node, name, value) {
+    if (node.getAttribute(name) !== value) node.setAttribute(name, value);
+  }
+
+  function drawPixels(cells, glyph) {
+    cells.forEach((cell, index) => {
+      const on = ((glyph >> index) & 1) === 1;
       cell.classList.toggle("on", on);
+      if (cell.tagName === "BUTTON") setAttribute(cell, "aria-pressed", on ? "true" : "false");
     });
+  }
+
+  function drawGlyph(shown) {
+    drawPixels(view.glyphCells, shown.glyph);
     const presented = shown.pass > 0;
     let caption = `Pass ${shown.pass}, the glyph of ${digitOf(shown.target)}`;
     if (!presented) caption = shown.target > 0 ? `The training glyph of ${digitOf(shown.target)}` : "Not a training glyph";
-    view.glyphTitle.textContent = presented ? "Glyph presented" : "Your glyph";
-    view.glyphCaption.textContent = caption;
-    view.glyph.setAttribute("aria-label", `${view.glyphTitle.textContent}: ${caption}`);
+    const title = presented ? "Glyph presented" : "Your glyph";
+    setText(view.glyphTitle, title);
+    setText(view.glyphCaption, caption);
+    setAttribute(view.glyph, "aria-label", `${title}: ${caption}`);
   }
 
   function drawBars(shown) {
     view.bars.forEach((bar, index) => {
-      const neuron = index + 1;
       const value = shown.values[index];
-      const width = value > 0 ? Math.min(value, 1) * 100 : 0; // also for no value
-      const isTarget = neuron === shown.target;
+      const length = value > 0 ? Math.min(value, 1) : 0; // also for no value
       const isHighest = ((shown.highest >> index) & 1) === 1;
-      bar.fill.style.width = `${width}%`;
-      const text = index < shown.texts.length ? shown.texts[index] : "";
-      bar.value.textContent = text;
-      bar.target.textContent = isTarget ? "T" : "";
-      bar.highest.textContent = isHighest ? "\u25c0" : "";
-      bar.item.classList.toggle("is-target", isTarget);
+      bar.fill.style.transform = `scaleX(${length})`;
+      setText(bar.value, index < shown.texts.length ? shown.texts[index] : "");
+      bar.item.classList.toggle("is-target", index + 1 === shown.target);
       bar.item.classList.toggle("is-highest", isHighest);
-      const marks = (isTarget ? ", target" : "") + (isHighest ? ", highest" : "");
-      bar.item.setAttribute("aria-label", `Neuron ${neuron} (digit ${digitOf(neuron)}): ${text || "no output"}${marks}`);
     });
   }
 
   function drawEditor() {
     view.editor.hidden = !state.editorReady;
-    view.pixels.forEach((pixel) => {
-      const on = pixelOn(state.editorGlyph, Number(pixel.dataset.row), Number(pixel.dataset.column));
-      pixel.classList.toggle("on", on);
-      pixel.setAttribute("aria-pressed", on ? "true" : "false");
-    });
-    view.editorMessage.textContent = state.editorMessage;
+    drawPixels(view.pixels, state.editorGlyph);
+    setText(view.editorMessage, state.editorMessage);
   }
 
   function draw(now) {
@@ -262,7 +279,7 @@
         drawGlyph(state.shown);
         drawBars(state.shown);
       }
-      view.recognised.textContent = recognisedText();
+      setText(view.recognised, recognisedText());
       drawEditor();
     }
     drawCurve(now);
