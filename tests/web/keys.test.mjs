@@ -59,7 +59,7 @@ test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the ru
 // The display's outputs as shown: four decimals, rounded.
 const kShownStep = 0.0001;
 
-test('a hold in a paced run keeps the last whole display, and the panel shows its outputs',
+test('a hold in a paced run keeps the last whole display beside the panel; a break only resumes',
   async () => {
   const session = await openPage(chromium.browser, kSlowRate);
   await session.press('0', 'Enter');
@@ -77,6 +77,11 @@ test('a hold in a paced run keeps the last whole display, and the panel shows it
   outputs.forEach((value, index) => assert.ok(
     Math.abs(value - shown[index]) <= kShownStep / 2 + 1e-7,
     `neuron ${index + 1}: the panel has ${value}, the screen ${shown[index]}`));
+
+  // A break while held only ends the hold; the next one breaks.
+  await session.press('Control+c');
+  await session.waitFor('the run to go on', (h) => window.digipatPage.screenText() !== h, held);
+  assert.ok(!(await session.screenText()).includes('*Break*'), 'the break was not only a resume');
   await session.press('Control+c');
   await session.waitForText('Hit any key to return to system');
   await session.press('x');
