@@ -102,7 +102,8 @@ export async function launchBrowser() {
 // One tab on the page, its errors collected; `query` as in "?rate=50".
 export async function openPage(browser, query = '') {
   const page = await browser.newPage();
-  await page.setViewport({ width: 1400, height: 800 });
+  // Tall enough for the whole page and its panel in one screenshot.
+  await page.setViewport({ width: 1400, height: 1300 });
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
