@@ -71,13 +71,26 @@ test('every text of the panel can be read against what is behind it', async () =
   await session.waitForEnd();
   await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
   const texts = await session.page.evaluate(() => {
-    const rgb = (colour) => colour.match(/[\d.]+/g).map(Number);
-    const opaqueBehind = (element) => {
+    // Any CSS colour as sRGB and alpha (0 to 1), through a canvas.
+    const context = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
+    const rgba = (colour) => {
+      context.clearRect(0, 0, 1, 1);
+      context.fillStyle = colour;
+      context.fillRect(0, 0, 1, 1);
+      const [r, g, b, a] = context.getImageData(0, 0, 1, 1).data;
+      return [r, g, b, a / 255];
+    };
+    const over = (top, below) => below.map((c, i) => top[i] * top[3] + c * (1 - top[3]));
+    // The backgrounds behind an element composed down to the first opaque one
+    // (the browser's own white canvas under the page's colours).
+    const behind = (element) => {
+      const layers = [];
       for (let e = element; e; e = e.parentElement) {
-        const colour = rgb(getComputedStyle(e).backgroundColor);
-        if (colour.length < 4 || colour[3] > 0) return colour.slice(0, 3);
+        const layer = rgba(getComputedStyle(e).backgroundColor);
+        layers.push(layer);
+        if (layer[3] === 1) break;
       }
-      return rgb(getComputedStyle(document.documentElement).backgroundColor).slice(0, 3);
+      return layers.reduceRight((below, top) => over(top, below), [255, 255, 255]);
     };
     const found = [];
     for (const element of document.querySelectorAll('#panel *')) {
@@ -88,8 +101,8 @@ test('every text of the panel can be read against what is behind it', async () =
       const size = parseFloat(style.fontSize);
       found.push({
         text: element.textContent.trim().slice(0, 30),
-        colour: rgb(style.color).slice(0, 3),
-        behind: opaqueBehind(element),
+        colour: over(rgba(style.color), behind(element)).map(Math.round),
+        behind: behind(element).map(Math.round),
         large: size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700),
       });
     }
