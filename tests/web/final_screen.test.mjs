@@ -37,8 +37,7 @@ async function runToTheEnd(session) {
   return { ...ended, seconds: (Date.now() - start) / 1000 };
 }
 
-test('a seed typed with the editing keys ends on the native final screen; a new run repeats it',
-  async () => {
+test('the seed typed with edit keys ends on the native screen; a new run repeats it', async () => {
   const session = await openPage(chromium.browser);
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   const reference = referenceScreen(kSeed);

@@ -59,8 +59,7 @@ test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the ru
 // The display's outputs as shown: four decimals, rounded.
 const kShownStep = 0.0001;
 
-test('a hold in a paced run keeps the last whole display beside the panel; a break only resumes',
-  async () => {
+test('a paced hold shows the last whole display and its outputs; a break resumes', async () => {
   const session = await openPage(chromium.browser, kSlowRate);
   await session.press('0', 'Enter');
   await session.waitFor('pass 2', pastPassOne);
