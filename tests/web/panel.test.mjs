@@ -22,7 +22,7 @@ function assertOutputs(outputs) {
     assert.ok(Number.isFinite(value) && value >= 0 && value <= 1, `output ${index + 1}: ${value}`));
 }
 
-test('after a run: 1000 curve points, 10 of 10 recognised; a pixel changes the outputs', async () => {
+test('after a run: 1000 curve points, 10 of 10 recognised; a pixel moves the outputs', async () => {
   const session = await openPage(chromium.browser);
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   await session.press('0', 'Enter');
