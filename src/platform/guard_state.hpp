@@ -46,6 +46,11 @@ struct Sequence {
 struct GuardState {
   int screen_fd = -1;
   int tty_fd = -1;
+  // For the restore of a process that is about to die: a second descriptor
+  // of the screen's, and /dev/null, put over screen_fd first so that what
+  // another thread still writes there goes nowhere, never after the restore.
+  int last_word_fd = -1;
+  int sink_fd = -1;
   bool guarded = false;
   termios saved{};
   termios raw{};

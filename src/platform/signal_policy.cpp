@@ -106,7 +106,7 @@ void OnRedraw(int signal_number) {
 }
 
 void OnFatal(int signal_number) {
-  RestoreTerminal();
+  RestoreTerminalForTheEnd();
   signal(signal_number, SIG_DFL);
   raise(signal_number);  // delivered when the handler returns
 }

@@ -1,6 +1,7 @@
 // Restores the terminal on every way out, from the program or from a signal handler.
 #include "platform/terminal_guard.hpp"
 
+#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -90,6 +91,9 @@ bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabi
   g_state.show_cursor.Set(capabilities.show_cursor);
   g_state.screen_fd = screen_fd;
   g_state.tty_fd = tty_fd;
+  // Without either, the last restore is the ordinary one.
+  g_state.last_word_fd = fcntl(screen_fd, F_DUPFD_CLOEXEC, 0);
+  g_state.sink_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
   g_state.raw = g_state.saved;
   g_state.raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
                                                 ICRNL | IXON | IXOFF);
@@ -117,18 +121,36 @@ bool InTerminalBackground() noexcept { return g_state.guarded && InBackground(g_
 
 void SetRestoreRow(int lowest_text_row) { StoreRestoreBytes(lowest_text_row, true); }
 
-void RestoreTerminal() noexcept {
+namespace {
+
+void RestoreThrough(int screen_fd, int tty_fd) noexcept {
   const int saved_errno = errno;
   g_state.raw_wanted.store(false);
   if (g_state.guarded && g_state.raw_active.load()) {
     const RestoreBytes& bytes = g_state.restore[g_state.current.load()];
-    WriteWithinDeadline(g_state.screen_fd, std::span(bytes.bytes.data(), bytes.length),
-                        kStalledTerminalMs);
+    WriteWithinDeadline(screen_fd, std::span(bytes.bytes.data(), bytes.length), kStalledTerminalMs);
     g_state.raw_active.store(false);
     // Not after the output has drained: it may never drain.
-    tcsetattr(g_state.tty_fd, TCSANOW, &g_state.saved);
+    tcsetattr(tty_fd, TCSANOW, &g_state.saved);
   }
   errno = saved_errno;
+}
+
+}  // namespace
+
+void RestoreTerminal() noexcept { RestoreThrough(g_state.screen_fd, g_state.tty_fd); }
+
+void RestoreTerminalForTheEnd() noexcept {
+  if (!g_state.guarded || g_state.last_word_fd < 0 || g_state.sink_fd < 0) {
+    RestoreTerminal();
+    return;
+  }
+  const int saved_errno = errno;
+  while (dup2(g_state.sink_fd, g_state.screen_fd) < 0 && errno == EINTR) {
+  }
+  errno = saved_errno;
+  const int tty_fd = g_state.tty_fd == g_state.screen_fd ? g_state.last_word_fd : g_state.tty_fd;
+  RestoreThrough(g_state.last_word_fd, tty_fd);
 }
 
 }  // namespace digipat

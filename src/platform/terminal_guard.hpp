@@ -38,5 +38,10 @@ void SetRestoreRow(int lowest_text_row);
 // the terminal is set up; the run uses the terminal no more.
 // Async-signal-safe; may be called more than once.
 void RestoreTerminal() noexcept;
+// As RestoreTerminal, for a process that ends as the handler returns: the
+// screen's descriptor is first made to write nowhere, so that the rest of a
+// frame that another thread is writing cannot follow the restoring bytes
+// (and hide the cursor again). Async-signal-safe.
+void RestoreTerminalForTheEnd() noexcept;
 
 }  // namespace digipat

@@ -502,6 +502,13 @@ void ExpectStdout(StdoutHolds holds, const std::string& text) {
 
 void ExpectTerminalPutBack(const ProgramSession& session) {
   EXPECT_TRUE(session.TermiosAsBefore()) << "terminal modes not restored";
+  // Nothing of a frame follows the last restore: no cursor hidden and no
+  // synchronized output begun again by a write still under way.
+  const std::string& output = session.Output();
+  const std::size_t restore = output.rfind("\x1b[?2026l\x1b[?7h\x1b[0m");
+  ASSERT_NE(restore, std::string::npos) << "no restore";
+  EXPECT_EQ(output.find("\x1b[?25l", restore), std::string::npos) << "cursor hidden after it";
+  EXPECT_EQ(output.find("\x1b[?2026h", restore), std::string::npos) << "a frame after it";
   const VtScreen& vt = session.Screen();
   EXPECT_TRUE(vt.CursorVisible());
   EXPECT_EQ(vt.CursorShapeValue(), VTERM_PROP_CURSORSHAPE_BLOCK) << "cursor shape not reset";
