@@ -326,7 +326,7 @@ TEST(FastStores, ErrorTermMatchesTheExtendedPathBitForBit) {
           StoreOf([&] { return StoreErrorTermExtended(out, Extended{factor}); });
       EXPECT_EQ(fast, extended) << row.units << " (sign " << sign << "): " << Describe(fast)
                                 << " against " << Describe(extended);
-      const Single naive = static_cast<Single>((1.0 - double{out}) * double{out} * double{factor});
+      const auto naive = static_cast<Single>((1.0 - double{out}) * double{out} * double{factor});
       EXPECT_EQ(BitCast<std::uint32_t>(naive) != extended.bits, row.trap)
           << row.units << ": the double term rounded directly";
       if (DIGIPAT_FAST_STORES) {
@@ -391,14 +391,14 @@ TEST(FastStores, ErrorTermKeepsZerosEdgesAndErrors) {
 // Outputs spread over (0, 1] against a few factors and both targets, as the
 // trainer forms them: the same Single every time, and nearly always fast.
 TEST(FastStores, ErrorTermSweepOfOutputsMatchesTheExtendedPath) {
-  constexpr std::uint32_t kFirst = BitCast<std::uint32_t>(0x1p-40F);
-  constexpr std::uint32_t kLast = BitCast<std::uint32_t>(1.0F);
+  constexpr auto kFirst = BitCast<std::uint32_t>(0x1p-40F);
+  constexpr auto kLast = BitCast<std::uint32_t>(1.0F);
   constexpr std::uint32_t kStep = 1237;  // odd, so that every low bit pattern turns up
   constexpr Single kFactors[] = {1, -0.37F, 1e-10F, -3e20F, 0.50000006F};
   const std::uint64_t before = FastStoreFallbackCounts().error_term;
   std::uint64_t tiny_outs = 0;  // below 2^-29, where 1 - out may be inexact
   for (std::uint32_t bits = kFirst; bits <= kLast; bits += kStep) {
-    const Single out = BitCast<Single>(bits);
+    const auto out = BitCast<Single>(bits);
     if (out < 0x1p-29F) ++tiny_outs;
     for (const Single factor : kFactors) {
       ASSERT_EQ(StoreErrorTerm(out, factor), StoreErrorTermExtended(out, Extended{factor}))
