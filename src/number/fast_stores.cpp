@@ -1,4 +1,4 @@
-// The stores of a multiply-add and of the logistic, with exact fast paths in double.
+// The multiply-add, logistic and error-term stores, with exact fast paths in double.
 #include "number/fast_stores.hpp"
 
 #include <atomic>

@@ -1,4 +1,4 @@
-// The stores of a multiply-add and of the logistic, with exact fast paths in double.
+// The multiply-add, logistic and error-term stores, with exact fast paths in double.
 #pragma once
 
 // The trainer stores three shapes of formula nearly all the time: a * b + c of

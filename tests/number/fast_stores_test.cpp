@@ -1,4 +1,4 @@
-// Tests of the fast paths of the multiply-add store and the logistic against their extended paths.
+// Tests of the multiply-add, logistic and error-term fast paths against their extended paths.
 #include "number/fast_stores.hpp"
 
 #include <gtest/gtest.h>
