@@ -203,7 +203,7 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
 // double (tested, target - out as 1 - out), they are exact in Extended too,
 // and the true term T is formed by two products, each rounded once: to 53
 // bits in double, D, and to 64 in Extended, E. With |D| from 2^-126 up to
-// 2^127 neither product underflows (the first is at least |D| / 2^128) nor
+// 2^127 neither product underflows (the first is at least |D| / 2^129) nor
 // overflows, so D lies within 2^-53 |T| + u / 2 <= 1.5 u of T, u being the
 // last bit of D, and E within u / 512. When no Single midpoint lies within
 // 4 u of D, no midpoint lies between D and E or on E, and both round to the
