@@ -60,6 +60,7 @@ void BM_TrainNetwork(benchmark::State& bench) {
   };
   bench.counters["multiply_add_fallbacks"] = per_run(after.multiply_add - before.multiply_add);
   bench.counters["logistic_fallbacks"] = per_run(after.logistic - before.logistic);
+  bench.counters["error_term_fallbacks"] = per_run(after.error_term - before.error_term);
 }
 BENCHMARK(BM_TrainNetwork)->Unit(benchmark::kMillisecond);
 

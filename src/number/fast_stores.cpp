@@ -1,4 +1,4 @@
-// The stores of a multiply-add and of the logistic, with exact fast paths in double.
+// The multiply-add, logistic and error-term stores, with exact fast paths in double.
 #include "number/fast_stores.hpp"
 
 #include <atomic>
@@ -10,6 +10,7 @@ namespace {
 // nothing for them, and the threads of the exhaustive check may share them.
 std::atomic<std::uint64_t> multiply_add_fallbacks{0};
 std::atomic<std::uint64_t> logistic_fallbacks{0};
+std::atomic<std::uint64_t> error_term_fallbacks{0};
 
 }  // namespace
 
@@ -21,7 +22,8 @@ Extended LogisticExtended(Single sum) {
 
 FastStoreFallbacks FastStoreFallbackCounts() {
   return {multiply_add_fallbacks.load(std::memory_order_relaxed),
-          logistic_fallbacks.load(std::memory_order_relaxed)};
+          logistic_fallbacks.load(std::memory_order_relaxed),
+          error_term_fallbacks.load(std::memory_order_relaxed)};
 }
 
 namespace fast_store_detail {
@@ -34,6 +36,16 @@ Single MultiplyAddFallback(Single a, Single b, Single c) {
 Single LogisticFallback(Single sum) {
   logistic_fallbacks.fetch_add(1, std::memory_order_relaxed);
   return StoreLogisticExtended(sum);
+}
+
+Single ErrorTermFallback(Single out, Single factor) {
+  error_term_fallbacks.fetch_add(1, std::memory_order_relaxed);
+  return StoreErrorTermExtended(out, Extended{factor});
+}
+
+Single TargetErrorTermFallback(Single out, Single target) {
+  error_term_fallbacks.fetch_add(1, std::memory_order_relaxed);
+  return StoreTargetErrorTermExtended(out, target);
 }
 
 }  // namespace fast_store_detail

@@ -1,8 +1,9 @@
-// The stores of a multiply-add and of the logistic, with exact fast paths in double.
+// The multiply-add, logistic and error-term stores, with exact fast paths in double.
 #pragma once
 
-// The trainer stores two shapes of formula nearly all the time: a * b + c of
-// three Singles, and the logistic 1 / (exp(sum * -1) + 1) of a Single. Each has
+// The trainer stores three shapes of formula nearly all the time: a * b + c of
+// three Singles, the logistic 1 / (exp(sum * -1) + 1) of a Single, and the
+// error term (1 - out) * out * factor of a unit's output. Each has
 // a general path, the formula in Extended rounded once by StoreSingle, and a
 // fast path in IEEE double that gives the same Single, the same errors
 // included, and falls back to the general path where it could not prove that.
@@ -43,12 +44,21 @@ inline Single StoreMultiplyAddExtended(Single a, Single b, Single c) {
 // 1 / (exp(sum * -1) + 1) in Extended, with the limits of ExpWithinLimits.
 Extended LogisticExtended(Single sum);
 inline Single StoreLogisticExtended(Single sum) { return StoreSingle(LogisticExtended(sum)); }
+// (1 - out) * out * factor, the first product formed first; a hidden unit's
+// factor is a Single, an output unit's the target minus the output.
+inline Single StoreErrorTermExtended(Single out, Extended factor) {
+  return StoreSingle((1 - Extended{out}) * Extended{out} * factor);
+}
+inline Single StoreTargetErrorTermExtended(Single out, Single target) {
+  return StoreErrorTermExtended(out, Extended{target} - Extended{out});
+}
 
 // How often each fast path has handed its case to the general path since the
 // program started; for the benchmarks and tests, never read by the program.
 struct FastStoreFallbacks {
   std::uint64_t multiply_add = 0;
   std::uint64_t logistic = 0;
+  std::uint64_t error_term = 0;
 };
 FastStoreFallbacks FastStoreFallbackCounts();
 
@@ -58,6 +68,8 @@ namespace fast_store_detail {
 // exits.
 DIGIPAT_FAST_STORE_COLD Single MultiplyAddFallback(Single a, Single b, Single c);
 DIGIPAT_FAST_STORE_COLD Single LogisticFallback(Single sum);
+DIGIPAT_FAST_STORE_COLD Single ErrorTermFallback(Single out, Single factor);
+DIGIPAT_FAST_STORE_COLD Single TargetErrorTermFallback(Single out, Single target);
 
 // A double's 53-bit significand holds 29 bits below the last bit of a normal
 // Single; a Single midpoint has exactly the top one of them set.
@@ -71,6 +83,11 @@ constexpr std::uint64_t kLogisticBand = 32;
 // Below 2^7 in magnitude, exp of the Single or of its negation is a normal
 // double, and the logistic is either exactly 0 or 1 beyond it.
 constexpr std::uint32_t kLogisticLimitBits = (127U + 7U) << 23;
+// The error term's guard band, in units of the double result's last bit:
+// twice the distance that the proof allows between the two results.
+constexpr std::uint64_t kErrorTermBand = 4;
+// From 2^127 on an error term's store may overflow.
+constexpr std::uint64_t kErrorTermLimit = BitCast<std::uint64_t>(0x1p127);
 
 // Whether x + y gave the exact sum: the rounding error of the sum, found
 // without error in double (Knuth's two-sum), is zero.
@@ -83,6 +100,26 @@ constexpr bool SumIsExact(double x, double y, double sum) {
 // Whether a nonzero double lies below the normal Singles in magnitude.
 constexpr bool BelowNormalSingles(std::uint64_t bits) {
   return (bits & ~kSignBit) - 1 < kSmallestNormalSingle - 1;
+}
+
+// (1 - out) * out * factor in double, and whether it rounds to a Single as
+// the extended formula does (see StoreErrorTerm); `exact` tells that the
+// factor was formed without error.
+struct DoubleErrorTerm {
+  double term;
+  bool rounds_alike;
+};
+DIGIPAT_FAST_STORE_INLINE inline DoubleErrorTerm ErrorTermInDouble(Single out, double factor,
+                                                                   bool exact) {
+  const double complement = 1.0 - double{out};
+  const double term = complement * double{out} * factor;
+  const auto bits = BitCast<std::uint64_t>(term);
+  // Unsigned, so that the distance on either side of the midpoint is one test.
+  const std::uint64_t from_midpoint = (bits & kBelowSingleBits) - kSingleHalfUnit + kErrorTermBand;
+  const bool rounds_alike = exact && SumIsExact(1.0, -double{out}, complement) &&
+                            from_midpoint > 2 * kErrorTermBand && !BelowNormalSingles(bits) &&
+                            (bits & ~kSignBit) < kErrorTermLimit;
+  return {term, rounds_alike};
 }
 
 }  // namespace fast_store_detail
@@ -156,6 +193,50 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
   return static_cast<Single>(logistic);
 #else
   return StoreLogisticExtended(sum);
+#endif
+}
+
+// StoreSingle((1 - out) * out * factor) in Extended: the same Single, or the
+// same error. StoreTargetErrorTerm takes target - out as the factor.
+//
+// Why the double path is exact: when 1 - out and the factor are exact in
+// double (tested, target - out as 1 - out), they are exact in Extended too,
+// and the true term T is formed by two products, each rounded once: to 53
+// bits in double, D, and to 64 in Extended, E. With |D| from 2^-126 up to
+// 2^127 neither product underflows (the first is at least |D| / 2^129) nor
+// overflows, so D lies within 2^-53 |T| + u / 2 <= 1.5 u of T, u being the
+// last bit of D, and E within u / 512. When no Single midpoint lies within
+// 4 u of D, no midpoint lies between D and E or on E, and both round to the
+// same Single. The fallback is taken for an inexact difference, for D within
+// 4 u of a normal Single's midpoint, below 2^-126 (where the Single grid is
+// fixed), and from 2^127 on (where the store may overflow; a NaN or an
+// infinity included). A zero D is an exact zero product, signed alike by IEEE
+// in both formats.
+DIGIPAT_FAST_STORE_INLINE inline Single StoreErrorTerm(Single out, Single factor) {
+#if DIGIPAT_FAST_STORES
+  namespace detail = fast_store_detail;
+  const detail::DoubleErrorTerm fast = detail::ErrorTermInDouble(out, double{factor}, true);
+  if (!fast.rounds_alike) [[unlikely]] {
+    return detail::ErrorTermFallback(out, factor);
+  }
+  return static_cast<Single>(fast.term);
+#else
+  return StoreErrorTermExtended(out, Extended{factor});
+#endif
+}
+
+DIGIPAT_FAST_STORE_INLINE inline Single StoreTargetErrorTerm(Single out, Single target) {
+#if DIGIPAT_FAST_STORES
+  namespace detail = fast_store_detail;
+  const double factor = double{target} - double{out};
+  const detail::DoubleErrorTerm fast =
+      detail::ErrorTermInDouble(out, factor, detail::SumIsExact(target, -double{out}, factor));
+  if (!fast.rounds_alike) [[unlikely]] {
+    return detail::TargetErrorTermFallback(out, target);
+  }
+  return static_cast<Single>(fast.term);
+#else
+  return StoreTargetErrorTermExtended(out, target);
 #endif
 }
 

@@ -116,15 +116,7 @@ CellGrid* TerminalDisplay::ViewLayer() {
 
 const CellGrid& TerminalDisplay::Shown() {
   if (!view_) return grid_;
-  const TextSize size = grid_.Size();
-  for (int row = 1; row <= size.rows; ++row) {
-    const std::span<const Cell> drawn = grid_.Row(row);
-    const std::span<const Cell> view = view_->Row(row);
-    for (int column = 1; column <= size.columns; ++column) {
-      const auto index = static_cast<std::size_t>(column - 1);
-      composed_->WriteCell(row, column, drawn[index] == Cell{} ? view[index] : drawn[index]);
-    }
-  }
+  ShowLayerInBlanks(grid_, *view_, *composed_);
   return *composed_;
 }
 

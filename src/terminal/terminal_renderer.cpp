@@ -63,6 +63,19 @@ void AppendAttributeSequence(std::uint8_t attribute, ColourMode colours, std::st
   out.push_back('m');
 }
 
+void ShowLayerInBlanks(const CellGrid& drawn, const CellGrid& layer, CellGrid& shown) {
+  const TextSize size = drawn.Size();
+  for (int row = 1; row <= size.rows; ++row) {
+    const std::span<const Cell> drawn_row = drawn.Row(row);
+    const std::span<const Cell> layer_row = layer.Row(row);
+    for (int column = 1; column <= size.columns; ++column) {
+      const auto index = static_cast<std::size_t>(column - 1);
+      shown.WriteCell(row, column,
+                      drawn_row[index] == Cell{} ? layer_row[index] : drawn_row[index]);
+    }
+  }
+}
+
 TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8,
                                    TerminalCapabilities capabilities)
     : shown_(grid),

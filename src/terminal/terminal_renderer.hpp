@@ -74,4 +74,9 @@ class TerminalRenderer {
 // ("\x1b[0;7m" for 0x70).
 void AppendAttributeSequence(std::uint8_t attribute, ColourMode colours, std::string& out);
 
+// `shown` becomes `drawn` with the cells of `layer` in the cells that `drawn`
+// leaves blank (Cell{}), so that the layer never hides what was drawn; all
+// three grids are of one size. What a terminal is sent with a view layer.
+void ShowLayerInBlanks(const CellGrid& drawn, const CellGrid& layer, CellGrid& shown);
+
 }  // namespace digipat

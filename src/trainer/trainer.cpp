@@ -14,11 +14,6 @@ using Glyph = CounterValue<kGlyphCount>;
 // The starting weight r * 2.5 - 1.25 of a fresh draw r.
 Extended StartWeight(Single r) { return Extended{r} * 2.5 - 1.25; }
 
-// (1 - out) * out * factor, the first product formed first.
-Extended ErrorTerm(Single out, Extended factor) {
-  return (1 - Extended{out}) * Extended{out} * factor;
-}
-
 // A counting loop from 1 to kLast: the opening line runs once, the closing
 // line after every run of the body; the counter ends at kLast + 1. No body of
 // the trainer assigns its own loop's counter, so the counter holds the whole
@@ -71,10 +66,7 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
     line(1750);
     s.OutputOut(j) = StoreLogistic(s.OutputSum(j));
     line(1775);
-    const Single out = s.OutputOut(j);
-    const Extended target = s.Targets(c, j);
-    const Extended delta = ErrorTerm(out, target - Extended{out});
-    s.OutputDelta(j) = StoreSingle(delta);
+    s.OutputDelta(j) = StoreTargetErrorTerm(s.OutputOut(j), s.Targets(c, j));
     line(1780);
     display.SaveCursorRow();
     line(1785);
@@ -97,8 +89,7 @@ void CountingLoop(ProgramLineStart line, Single& counter, ProgramLine open_line,
           StoreMultiplyAdd(s.OutputDelta(j), s.HiddenOut(i), s.OutputWeights(i, j));
     });
     line(2900);
-    const Extended value = ErrorTerm(s.HiddenOut(i), s.BackSum);
-    s.HiddenDelta(i) = StoreSingle(value);
+    s.HiddenDelta(i) = StoreErrorTerm(s.HiddenOut(i), s.BackSum);
   });
 }
 

@@ -1,4 +1,4 @@
-// Tests of the fast paths of the multiply-add store and the logistic against their extended paths.
+// Tests of the multiply-add, logistic and error-term fast paths against their extended paths.
 #include "number/fast_stores.hpp"
 
 #include <gtest/gtest.h>
@@ -282,6 +282,139 @@ TEST(FastStores, LogisticKeepsItsErrors) {
   EXPECT_EQ(StoreLogistic(0), 0.5F);
   EXPECT_EQ(StoreLogistic(17.4F), 1.0F);
   EXPECT_EQ(StoreLogistic(-104), 0.0F);
+}
+
+// out = 1 - k 2^-24 makes (1 - out) * out = k (2^24 - k) 2^-48 exact in
+// double; with the factor x 2^-24 the term lies `units` 256ths of a double
+// unit (its last bit) from a Single midpoint, as a search over k and x found
+// them. Within 4 double units of the midpoint the fast path falls back; below
+// half a unit the double is the midpoint itself and rounds as a tie.
+struct NearTerm {
+  int units;
+  std::uint32_t k;
+  std::uint32_t x;
+  Path path;
+  bool trap;  // rounding the double term to Single gives a wrong result
+};
+
+TEST(FastStores, ErrorTermMatchesTheExtendedPathBitForBit) {
+  const NearTerm near[] = {
+      {-1, 8747, 9276169, Path::kFallback, false},
+      {2, 5384285, 9375232, Path::kFallback, true},
+      {-2, 1545351, 10080512, Path::kFallback, false},
+      {3, 207879, 10672336, Path::kFallback, true},
+      {5, 583523, 9799872, Path::kFallback, false},
+      {-5, 68857, 9457832, Path::kFallback, false},
+      {-7, 17537, 13304334, Path::kFallback, true},
+      {300, 1272899, 13343232, Path::kFallback, false},
+      {-300, 9637, 13530380, Path::kFallback, false},
+      {1024, 34575, 15593472, Path::kFallback, false},
+      {-1024, 380725, 10780672, Path::kFallback, false},
+      {1025, 137027, 11867248, Path::kFallback, false},
+      {-1025, 189559, 9689872, Path::kFallback, false},
+      {1279, 304839, 11053600, Path::kFast, false},
+      {1280, 47181, 10095616, Path::kFast, false},
+      {-1280, 142133, 15126528, Path::kFast, false},
+      {1281, 46347, 8543452, Path::kFast, false},
+  };
+  for (const NearTerm& row : near) {
+    for (const Single sign : {1.0F, -1.0F}) {
+      const Single out = 1.0F - Scaled(row.k, -24);
+      const Single factor = sign * Scaled(row.x, -24);
+      const Stored fast = StoreOf([&] { return StoreErrorTerm(out, factor); });
+      const Stored extended =
+          StoreOf([&] { return StoreErrorTermExtended(out, Extended{factor}); });
+      EXPECT_EQ(fast, extended) << row.units << " (sign " << sign << "): " << Describe(fast)
+                                << " against " << Describe(extended);
+      const auto naive = static_cast<Single>((1.0 - double{out}) * double{out} * double{factor});
+      EXPECT_EQ(BitCast<std::uint32_t>(naive) != extended.bits, row.trap)
+          << row.units << ": the double term rounded directly";
+      if (DIGIPAT_FAST_STORES) {
+        EXPECT_EQ(PathOf([&] { StoreErrorTerm(out, factor); }, &FastStoreFallbacks::error_term),
+                  row.path)
+            << row.units << " (sign " << sign << ")";
+      }
+    }
+  }
+}
+
+struct ErrorTermCase {
+  const char* name;
+  Single out;
+  Single factor;  // the target for a target term
+  bool target;
+  Path path;
+};
+
+TEST(FastStores, ErrorTermKeepsZerosEdgesAndErrors) {
+  const ErrorTermCase cases[] = {
+      {"out 1: a zero complement", 1, 0.75F, false, Path::kFast},
+      {"a zero factor", 0.75F, -0.0F, false, Path::kFast},
+      {"out 0", 0, 3, false, Path::kFast},
+      {"out 2^-29: 1 - out still exact", 0x1p-29F, 1, false, Path::kFast},
+      {"1 - out inexact in double", 0x1.000002p-31F, 1, false, Path::kFallback},
+      {"a subnormal out", 0x1p-140F, 1, false, Path::kFallback},
+      {"the smallest normal term", 0.5F, 0x1p-124F, false, Path::kFast},
+      {"a term below the normal Singles", 0.5F, 0x1p-125F, false, Path::kFallback},
+      {"a quarter of the largest Single", 0.5F, kMax, false, Path::kFast},
+      {"a term of 2^127", 2, -0x1p126F, false, Path::kFallback},
+      {"a term beyond the largest Single", 0x1p64F, 0x1p100F, false, Path::kFallback},
+      {"an infinite out", kInf, 1, false, Path::kFallback},
+      {"a NaN factor", 0.5F, kNaN, false, Path::kFallback},
+      {"target equal to out", 0.3F, 0.3F, true, Path::kFast},
+      {"target 1 and out 1", 1, 1, true, Path::kFast},
+      {"target 0", 0.5F, 0, true, Path::kFast},
+      {"target 1", 0.3F, 1, true, Path::kFast},
+      {"target - out inexact in double", 0.75F, 0x1p100F, true, Path::kFallback},
+      {"target - out infinite", -kMax, kMax, true, Path::kFallback},
+  };
+  for (const ErrorTermCase& row : cases) {
+    const auto fast_store = [&] {
+      return row.target ? StoreTargetErrorTerm(row.out, row.factor)
+                        : StoreErrorTerm(row.out, row.factor);
+    };
+    const Stored fast = StoreOf(fast_store);
+    const Stored extended = StoreOf([&] {
+      return row.target ? StoreTargetErrorTermExtended(row.out, row.factor)
+                        : StoreErrorTermExtended(row.out, Extended{row.factor});
+    });
+    EXPECT_EQ(fast, extended) << row.name << ": " << Describe(fast) << " against "
+                              << Describe(extended);
+    if (DIGIPAT_FAST_STORES) {
+      EXPECT_EQ(PathOf(fast_store, &FastStoreFallbacks::error_term), row.path) << row.name;
+    }
+  }
+  EXPECT_EQ(ErrorOf([] { StoreErrorTerm(0x1p64F, 0x1p100F); }), kOverflow);
+  EXPECT_EQ(BitCast<std::uint32_t>(StoreErrorTerm(0.75F, -0.0F)), BitCast<std::uint32_t>(-0.0F));
+}
+
+// Outputs spread over (0, 1] against a few factors and both targets, as the
+// trainer forms them: the same Single every time, and nearly always fast.
+TEST(FastStores, ErrorTermSweepOfOutputsMatchesTheExtendedPath) {
+  constexpr auto kFirst = BitCast<std::uint32_t>(0x1p-40F);
+  constexpr auto kLast = BitCast<std::uint32_t>(1.0F);
+  constexpr std::uint32_t kStep = 1237;  // odd, so that every low bit pattern turns up
+  constexpr Single kFactors[] = {1, -0.37F, 1e-10F, -3e20F, 0.50000006F};
+  const std::uint64_t before = FastStoreFallbackCounts().error_term;
+  std::uint64_t tiny_outs = 0;  // below 2^-29, where 1 - out may be inexact
+  for (std::uint32_t bits = kFirst; bits <= kLast; bits += kStep) {
+    const auto out = BitCast<Single>(bits);
+    if (out < 0x1p-29F) ++tiny_outs;
+    for (const Single factor : kFactors) {
+      ASSERT_EQ(StoreErrorTerm(out, factor), StoreErrorTermExtended(out, Extended{factor}))
+          << out << " " << factor;
+    }
+    for (const Single target : {0.0F, 1.0F}) {
+      ASSERT_EQ(StoreTargetErrorTerm(out, target), StoreTargetErrorTermExtended(out, target))
+          << out << " " << target;
+    }
+  }
+  if (DIGIPAT_FAST_STORES) {
+    // Only the tiny outputs fall back, each with its 7 terms at most.
+    constexpr std::uint64_t kTermsPerOut = std::size(kFactors) + 2;
+    EXPECT_LE(FastStoreFallbackCounts().error_term - before, tiny_outs * kTermsPerOut);
+    EXPECT_GT(tiny_outs, 0U);
+  }
 }
 
 }  // namespace

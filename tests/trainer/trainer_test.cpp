@@ -166,8 +166,8 @@ TEST(Trainer, AFailingStoreKeepsTheOldValue) {
   EXPECT_EQ(f.state.HiddenSum.Get(1), std::numeric_limits<Single>::max());
 }
 
-// The fast stores are the common path: of the 15.1 million multiply-adds and
-// 0.31 million logistics of a run, seed 0 hands a few at most to the extended
+// The fast stores are the common path: of the 15.1 million multiply-adds,
+// 0.31 million logistics and 0.3 million error terms of a run, seed 0 hands a few at most to the extended
 // formulas (none and one on x86-64). A fallback condition drawn too wide shows
 // here long before it shows in a benchmark.
 TEST(Trainer, AWholeTrainingTakesTheFastStores) {
@@ -181,6 +181,7 @@ TEST(Trainer, AWholeTrainingTakesTheFastStores) {
   const FastStoreFallbacks after = FastStoreFallbackCounts();
   EXPECT_LE(after.multiply_add - before.multiply_add, kFew);
   EXPECT_LE(after.logistic - before.logistic, kFew);
+  EXPECT_LE(after.error_term - before.error_term, kFew);
 }
 
 }  // namespace
