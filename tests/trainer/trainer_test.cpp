@@ -167,9 +167,9 @@ TEST(Trainer, AFailingStoreKeepsTheOldValue) {
 }
 
 // The fast stores are the common path: of the 15.1 million multiply-adds,
-// 0.31 million logistics and 0.3 million error terms of a run, seed 0 hands a few at most to the extended
-// formulas (none and one on x86-64). A fallback condition drawn too wide shows
-// here long before it shows in a benchmark.
+// 0.31 million logistics and 0.3 million error terms of a run, seed 0 hands a few at most to the
+// extended formulas (none and one on x86-64). A fallback condition drawn too wide shows here long
+// before it shows in a benchmark.
 TEST(Trainer, AWholeTrainingTakesTheFastStores) {
   if (!DIGIPAT_FAST_STORES) GTEST_SKIP() << "no fast stores on this processor";
   constexpr std::uint64_t kFew = 100;
