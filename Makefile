@@ -69,9 +69,14 @@ web:
 	  -DCMAKE_BUILD_TYPE=Release -DDIGIPAT_WERROR=$(WERROR) $(OPTIONS)
 	cmake --build $(WEB_BUILD) -j $(JOBS)
 
-test-web: OPTIONS += -DDIGIPAT_TESTS=ON
+# The page's tests open the page in headless Chromium, driven by puppeteer-core
+# from web/node_modules (PAGE_TESTS=OFF leaves them out).
+PAGE_TESTS ?= ON
+PAGE_TEST_PACKAGES := $(if $(filter ON,$(PAGE_TESTS)),chromium)
+
+test-web: OPTIONS += -DDIGIPAT_TESTS=ON -DDIGIPAT_PAGE_TESTS=$(PAGE_TESTS)
 test-web: WEB_NEEDED_BY := make test-web
-test-web: WEB_PACKAGES += googletest
+test-web: WEB_PACKAGES += googletest $(PAGE_TEST_PACKAGES)
 test-web: web
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j $(JOBS)
 

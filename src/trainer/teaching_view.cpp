@@ -71,12 +71,9 @@ int TeachingView::BarLength(Single output) {
 void TeachingView::OnPresentation(const PresentationRecord& record) {
   DrawBars(record.outputs, record.target, false);
   DrawGlyph(record.pixels);
-  pass_error_ = record.character == 1 ? record.squared_error
-                                      : AddToPassError(pass_error_, record.squared_error);
-  pass_recognised_ = (record.character == 1 ? 0 : pass_recognised_) + (record.recognised ? 1 : 0);
-  if (record.character == kGlyphCount) {
-    DrawCurveColumn((record.pass - 1) / kPassesPerColumn, CurveLevel(pass_error_));
-    DrawScore(pass_recognised_);
+  if (const std::optional<PassScore> score = tally_.Add(record)) {
+    DrawCurveColumn((score->pass - 1) / kPassesPerColumn, CurveLevel(score->error));
+    DrawScore(score->recognised);
   }
   console_.ViewChanged();
 }

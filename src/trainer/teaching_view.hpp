@@ -6,6 +6,7 @@
 
 #include "console/cell_grid.hpp"
 #include "trainer/glyph_editor.hpp"
+#include "trainer/pass_tally.hpp"
 #include "trainer/presentation.hpp"
 
 namespace digipat {
@@ -72,8 +73,7 @@ class TeachingView final : public PresentationObserver, public GlyphEditorView {
 
   CellGrid& layer_;
   ConsoleHost& console_;
-  Single pass_error_ = 0;
-  int pass_recognised_ = 0;
+  PassTally tally_;
 };
 
 }  // namespace digipat

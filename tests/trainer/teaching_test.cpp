@@ -26,6 +26,7 @@
 #include "runtime/bit_cast.hpp"
 #include "trainer/forward_pass.hpp"
 #include "trainer/glyph_editor.hpp"
+#include "trainer/pass_tally.hpp"
 #include "trainer/presentation.hpp"
 #include "trainer/presentation_trace.hpp"
 #include "trainer/progress_display.hpp"
@@ -262,6 +263,69 @@ TEST(PresentationTrace, SeedZeroIsTheReference) {
   EXPECT_EQ(at, device.text.size());
   EXPECT_EQ(device.text.find('\r'), std::string::npos);
 }
+
+// error + sum in 64-bit precision, rounded to 24 bits.
+float ReferenceSumStep(float error, float sum) {
+  mpfr_t total;
+  mpfr_init2(total, 64);
+  mpfr_set_flt(total, error, MPFR_RNDN);
+  mpfr_add_d(total, total, static_cast<double>(sum), MPFR_RNDN);
+  const float stored = mpfr_get_flt(total, MPFR_RNDN);
+  mpfr_clear(total);
+  return stored;
+}
+
+// Each pass's error summed with MPFR from the reference activations, every
+// step rounded to 64 bits and then stored as a Single, and its count of
+// glyphs whose target alone is highest.
+std::vector<PassScore> ReferencePassScores() {
+  std::vector<PassScore> scores;
+  float sum = 0;
+  int recognised = 0;
+  for (const std::string& line : testing::ReferenceDataLines("seed0-activations.txt")) {
+    std::istringstream in(line);
+    int pass = 0;
+    int character = 0;
+    in >> pass >> character;
+    std::array<float, 10> outputs{};
+    for (float& out : outputs) {
+      std::string hex;
+      in >> hex;
+      out = BitCast<float>(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
+    }
+    float error = 0;
+    int higher = 0;
+    for (int j = 1; j <= 10; ++j) {
+      const float out = outputs[static_cast<std::size_t>(j - 1)];
+      error = ReferenceErrorStep(j == character ? 1.0F : 0.0F, out, error);
+      if (j != character && !(out < outputs[static_cast<std::size_t>(character - 1)])) ++higher;
+    }
+    sum = character == 1 ? error : ReferenceSumStep(error, sum);
+    recognised = (character == 1 ? 0 : recognised) + (higher == 0 ? 1 : 0);
+    if (character == 10) scores.push_back({.pass = pass, .error = sum, .recognised = recognised});
+  }
+  return scores;
+}
+
+TEST(PassTally, SeedZeroScoresAreTheReference) {
+  testing::TrainerFixture f(0);
+  PassTally tally;
+  std::vector<PassScore> scores;
+  EveryPresentation(f, [&](const PresentationRecord& record) {
+    if (const auto score = tally.Add(record)) scores.push_back(*score);
+  });
+  const std::vector<PassScore> expected = ReferencePassScores();
+  ASSERT_EQ(expected.size(), 1000U);
+  ASSERT_EQ(scores.size(), expected.size());
+  for (std::size_t i = 0; i < scores.size(); ++i) {
+    ASSERT_EQ(scores[i].pass, static_cast<int>(i) + 1);
+    ASSERT_EQ(BitCast<std::uint32_t>(scores[i].error), BitCast<std::uint32_t>(expected[i].error))
+        << "pass " << i + 1;
+    ASSERT_EQ(scores[i].recognised, expected[i].recognised) << "pass " << i + 1;
+  }
+  EXPECT_LT(scores.front().recognised, 10);
+  EXPECT_EQ(scores.back().recognised, 10);
+}
 #else
 TEST(PresentationTrace, SeedZeroIsTheReference) {
   GTEST_SKIP() << "MPFR, the exact reference of the squared errors, is not built for WebAssembly";
@@ -286,6 +350,40 @@ TEST(PresentationTrace, AFailedWriteEndsTheRunAndIsNotTriedAgain) {
   EXPECT_LT(f.state.PassNumber, 1000.0F);
   EXPECT_FALSE(trace.Flush());
   EXPECT_EQ(device.writes, 1);
+}
+
+PresentationRecord Presented(int pass, int character, Single error, bool recognised) {
+  PresentationRecord record;
+  record.pass = pass;
+  record.character = character;
+  record.squared_error = error;
+  record.recognised = recognised;
+  return record;
+}
+
+TEST(PassTally, ScoresEachCompletePassOnItsOwnWithEveryStepStored) {
+  // 1 + 2^-24 is a tie that a Single rounds back to 1, step by step; summed
+  // in one go, nine of them would give 1 + 2^-21.
+  const Single tiny = 1.0F / 16777216;
+  PassTally tally;
+  for (int character = 1; character <= 9; ++character) {
+    EXPECT_FALSE(tally.Add(Presented(1, character, character == 1 ? 1.0F : tiny, true)))
+        << "no score before the pass's last glyph: " << character;
+  }
+  const auto first = tally.Add(Presented(1, 10, tiny, false));
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->pass, 1);
+  EXPECT_EQ(first->error, 1.0F);
+  EXPECT_EQ(first->recognised, 9);
+  // The next pass starts from nothing: its sum and count are its own.
+  for (int character = 1; character <= 9; ++character) {
+    EXPECT_FALSE(tally.Add(Presented(2, character, 0.25F, character == 4)));
+  }
+  const auto second = tally.Add(Presented(2, 10, 0.25F, true));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->pass, 2);
+  EXPECT_EQ(second->error, 2.5F);
+  EXPECT_EQ(second->recognised, 2);
 }
 
 TEST(TeachingView, BarAndCurveLevels) {

@@ -1,0 +1,100 @@
+// The keyboard's rules in the page: Ctrl+S holds the screen until a key, and
+// Ctrl+C breaks, waits for a key and ends the run with the interrupt's status.
+import { strict as assert } from 'node:assert';
+import { after, before, test } from 'node:test';
+
+import { kInterruptedStatus, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
+
+let chromium;
+before(async () => {
+  chromium = await launchBrowser();
+});
+after(async () => {
+  await chromium?.close();
+});
+
+// A pace that lasts well beyond the test: 20 passes a second.
+const kSlowRate = '?rate=200';
+
+// Until the screen shows pass 2 or later.
+const pastPassOne = () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText());
+
+async function screenSettled(session) {
+  let last = await session.screenText();
+  const end = Date.now() + 10_000;
+  for (let quiet = 0; quiet < 10 && Date.now() < end; ) {
+    await sleep(50);
+    const now = await session.screenText();
+    quiet = now === last ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
+test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the run', async () => {
+  const session = await openPage(chromium.browser, kSlowRate);
+  await session.press('0', 'Enter');
+  await session.waitFor('pass 2', pastPassOne);
+  await session.screenshot('page-mid-run.png');
+
+  await session.press('Control+s');
+  const held = await screenSettled(session);
+  await sleep(2000);
+  assert.equal(await session.screenText(), held, 'the screen changed while held');
+  assert.ok((await session.passNumber()) < 1000, 'the run ended while held');
+  await session.press('r');
+  await session.waitFor('the run to go on', (h) => window.digipatPage.screenText() !== h, held);
+
+  await session.press('Control+c');
+  await session.waitForText('*Break*');
+  await session.waitForText('Hit any key to return to system');
+  await sleep(500);
+  assert.equal((await session.pageState()).state, 'running', 'ended without a key');
+  await session.press('x');
+  const ended = await session.waitForEnd(30_000);
+  assert.equal(ended.exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 180_000 });
+
+// The display's outputs as shown: four decimals, rounded.
+const kShownStep = 0.0001;
+
+test('a hold in a paced run keeps the last whole display beside the panel; a break only resumes',
+  async () => {
+  const session = await openPage(chromium.browser, kSlowRate);
+  await session.press('0', 'Enter');
+  await session.waitFor('pass 2', pastPassOne);
+  await session.press('Control+s');
+  const held = await screenSettled(session);
+  const rows = screenRows(held);
+  const shown = rows.slice(0, 10).map((row, index) => {
+    const match = /^Neuron # +(\d+) +actual = +([.\d]+) +target = +[01]/.exec(row);
+    assert.ok(match && Number(match[1]) === index + 1, `held screen, row ${index + 1}:\n${held}`);
+    return Number(match[2]);
+  });
+  assert.match(rows[11], /^Pass number +\d+ +Character number +\d+/, held);
+  const outputs = await session.page.evaluate(() => window.digipatPanel.outputs());
+  outputs.forEach((value, index) => assert.ok(
+    Math.abs(value - shown[index]) <= kShownStep / 2 + 1e-7,
+    `neuron ${index + 1}: the panel has ${value}, the screen ${shown[index]}`));
+
+  // A break while held only ends the hold; the next one breaks.
+  await session.press('Control+c');
+  await session.waitFor('the run to go on', (h) => window.digipatPage.screenText() !== h, held);
+  assert.ok(!(await session.screenText()).includes('*Break*'), 'the break was not only a resume');
+  await session.press('Control+c');
+  await session.waitForText('Hit any key to return to system');
+  await session.press('x');
+  assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
+
+test('Ctrl+C at the seed prompt breaks before the run', async () => {
+  const session = await openPage(chromium.browser);
+  await session.press('1', '2', 'Control+c');
+  await session.waitForText('Hit any key to return to system');
+  assert.ok(!(await session.screenText()).includes('Pass number'));
+  await session.press(' ');
+  assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
