@@ -28,6 +28,10 @@ namespace {
 
 constexpr TextSize kPageScreenSize{80, 25};
 constexpr double kFrameIntervalMs = 1000.0 / kPageFramesPerSecond;
+// The clock is read once in so many changes of the screen: a reading is a
+// call out to the browser that costs more than the change itself, and the
+// changes come far faster than a frame interval.
+constexpr int kCallsPerClockReading = 64;
 // How long an ESC may wait for the rest of a key sequence.
 constexpr double kEscapeTimeoutMs = 50;
 constexpr double kPauseWaitMs = 100;
@@ -108,6 +112,8 @@ void PageHost::Changed() {
 }
 
 void PageHost::YieldIfDue() {
+  if (++calls_unclocked_ < kCallsPerClockReading) return;
+  calls_unclocked_ = 0;
   if (NowMs() - last_yield_ms_ < kFrameIntervalMs) return;
   DrawFrame();
   Sleep(0);

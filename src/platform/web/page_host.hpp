@@ -111,6 +111,7 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   CursorShape shape_ = CursorShape::kHidden;
   bool dirty_ = true;
   double last_yield_ms_ = 0;
+  int calls_unclocked_ = 0;  // calls of YieldIfDue since the clock was read
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
   bool paced_run_ = false;
