@@ -56,6 +56,7 @@ PageHost::PageHost(KeyEvents& events)
       last_yield_ms_(NowMs()) {
   SetRate(page_rate);
   paced_run_ = schedule_.Paced();
+  yield_interval_ms_ = paced_run_ ? kFrameIntervalMs : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
 }
 
@@ -114,7 +115,7 @@ void PageHost::Changed() {
 void PageHost::YieldIfDue() {
   if (++calls_unclocked_ < kCallsPerClockReading) return;
   calls_unclocked_ = 0;
-  if (NowMs() - last_yield_ms_ < kFrameIntervalMs) return;
+  if (NowMs() - last_yield_ms_ < yield_interval_ms_) return;
   DrawFrame();
   Sleep(0);
 }
