@@ -28,6 +28,19 @@ namespace {
 
 constexpr TextSize kPageScreenSize{80, 25};
 constexpr double kFrameIntervalMs = 1000.0 / kPageFramesPerSecond;
+// The check build of the page (DIGIPAT_PAGE_ASYNCIFY_CHECK, with Asyncify's
+// assertions) lets the browser in at every change of the screen, so that
+// every drawing call is on the stack at some wait: one that Asyncify wrongly
+// left uninstrumented traps there.
+#ifdef DIGIPAT_PAGE_ASYNCIFY_CHECK
+constexpr bool kYieldAtEveryChange = true;
+#else
+constexpr bool kYieldAtEveryChange = false;
+#endif
+// The clock is read once in so many changes of the screen: a reading is a
+// call out to the browser that costs more than the change itself, and the
+// changes come far faster than a frame interval.
+constexpr int kCallsPerClockReading = kYieldAtEveryChange ? 1 : 64;
 // How long an ESC may wait for the rest of a key sequence.
 constexpr double kEscapeTimeoutMs = 50;
 constexpr double kPauseWaitMs = 100;
@@ -52,6 +65,9 @@ PageHost::PageHost(KeyEvents& events)
       last_yield_ms_(NowMs()) {
   SetRate(page_rate);
   paced_run_ = schedule_.Paced();
+  yield_interval_ms_ = kYieldAtEveryChange ? 0
+                       : paced_run_        ? kFrameIntervalMs
+                                           : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
 }
 
@@ -108,7 +124,9 @@ void PageHost::Changed() {
 }
 
 void PageHost::YieldIfDue() {
-  if (NowMs() - last_yield_ms_ < kFrameIntervalMs) return;
+  if (++calls_unclocked_ < kCallsPerClockReading) return;
+  calls_unclocked_ = 0;
+  if (NowMs() - last_yield_ms_ < yield_interval_ms_) return;
   DrawFrame();
   Sleep(0);
 }

@@ -18,8 +18,12 @@
 namespace digipat {
 
 // The most frames a second that the page's terminal is sent while the
-// program computes; as often, an unpaced run lets the browser in.
+// program computes.
 inline constexpr int kPageFramesPerSecond = 60;
+// How often a run that started unpaced lets the browser in, with a frame:
+// each time the browser lays out and paints the page, which costs about a
+// third of the computing between two frames at the full frame rate.
+inline constexpr int kUnpacedFramesPerSecond = 30;
 // The most key bytes the page hands over in one call.
 inline constexpr std::size_t kPageKeyChunk = 1024;
 
@@ -31,7 +35,7 @@ inline constexpr std::size_t kPageKeyChunk = 1024;
 //
 // The program runs on the browser's own thread, so every wait suspends it
 // (the browser paints and delivers keys meanwhile), and an unpaced run lets
-// the browser in about 60 times a second as well.
+// the browser in about 30 times a second as well.
 //
 // The page may change the pace at any time. A run that starts paced waits
 // for its turns in its line hook, as on a terminal; a run that starts unpaced
@@ -111,6 +115,8 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   CursorShape shape_ = CursorShape::kHidden;
   bool dirty_ = true;
   double last_yield_ms_ = 0;
+  double yield_interval_ms_ = 0;
+  int calls_unclocked_ = 0;  // calls of YieldIfDue since the clock was read
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
   bool paced_run_ = false;
