@@ -19,8 +19,10 @@ export const kSeedPrompt = 'Random-number seed (-32768 to 32767)? ';
 export const kRows = 25;
 export const kColumns = 80;
 export const kInterruptedStatus = 130;
-// Generous for a loaded two-core machine: an unpaced run takes a few seconds.
-export const kRunDeadlineMs = 180_000;
+// Generous for a loaded two-core machine: an unpaced run takes a few seconds,
+// and about a minute in the page's check build, which waits at every change.
+const kCheckBuild = process.env.DIGIPAT_PAGE_CHECK_BUILD === '1';
+export const kRunDeadlineMs = kCheckBuild ? 900_000 : 180_000;
 export const kStepDeadlineMs = 30_000;
 const kPollMs = 20;
 
