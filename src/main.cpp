@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <clocale>
 #include <csignal>
-#include <exception>
 #include <span>
 #include <string>
 #include <string_view>
@@ -51,22 +50,16 @@ int Run(const digipat::CommandLine& command_line) {
     return digipat::kExitRunError;
   }
   if (with_printer) printer.GiveUpFor(host.GiveUpFor());
-  int status = digipat::kExitRunError;
+  const digipat::RunOptions options{.seed = command_line.seed,
+                                    .trace = with_trace ? &trace : nullptr,
+                                    .view = command_line.view,
+                                    .line_trace = nullptr,
+                                    .observer = nullptr};
   // What escaped the program's own handling, reported once the terminal is
   // back so that the line reaches the user whole.
   std::string escaped;
-  try {
-    const digipat::RunOptions options{.seed = command_line.seed,
-                                      .trace = with_trace ? &trace : nullptr,
-                                      .view = command_line.view,
-                                      .line_trace = nullptr,
-                                      .observer = nullptr};
-    status = digipat::RunProgram(host, events, host, with_printer ? &printer : nullptr, options);
-  } catch (const std::exception& error) {
-    escaped = std::string("unexpected failure: ") + error.what();
-  } catch (...) {
-    escaped = "unexpected failure of an unknown kind";
-  }
+  int status = digipat::RunProgramAtTopLevel(host, events, host, with_printer ? &printer : nullptr,
+                                             options, escaped);
   // The last line echoed, unended, while a break can still give it up.
   const std::string printer_failure = with_printer ? printer.Finish() : std::string();
   host.Finish();

@@ -12,6 +12,7 @@
 # of an earlier commit, say). JOBS defaults to the number of cores.
 # Exit status 0 when every seed gives the same stream, 1 otherwise.
 set -euo pipefail
+. "$(dirname "$0")/seed_comparison.sh"
 
 build=build
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -50,13 +51,4 @@ compare_seed() {
 }
 export -f compare_seed
 
-results=$(printf '%s\n' $seeds |
-  xargs -P "$jobs" -I{} bash -c 'compare_seed "$1" "$2" "$3"' _ "$build" "$other" {})
-total=$(grep -c . <<<"$results")
-different=$(grep '^DIFFERENT' <<<"$results" | sort -k2 -n || true)
-if [ -n "$different" ]; then
-  echo "$different"
-  echo "$(grep -c . <<<"$different") of $total seeds differ"
-  exit 1
-fi
-echo "all $total seeds give the same stream"
+compare_every_seed "$jobs" "$seeds" "$build" "$other" ""

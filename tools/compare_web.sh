@@ -13,6 +13,7 @@
 # included. JOBS defaults to the number of cores.
 # Exit status 0 when every seed gives the same stream, 1 otherwise.
 set -euo pipefail
+. "$(dirname "$0")/seed_comparison.sh"
 
 native=build/digipat
 web=build-web/digipat.js
@@ -51,13 +52,4 @@ compare_seed() {
 }
 export -f compare_seed
 
-results=$(printf '%s\n' $seeds |
-  xargs -P "$jobs" -I{} bash -c 'compare_seed "$1" "$2" "$3"' _ "$native" "$web" {})
-total=$(grep -c . <<<"$results")
-different=$(grep '^DIFFERENT' <<<"$results" | sort -k2 -n || true)
-if [ -n "$different" ]; then
-  echo "$different"
-  echo "$(grep -c . <<<"$different") of $total seeds differ"
-  exit 1
-fi
-echo "all $total seeds give the same stream under node as natively"
+compare_every_seed "$jobs" "$seeds" "$native" "$web" " under node as natively"

@@ -19,8 +19,6 @@ namespace digipat {
 
 namespace {
 
-// How long an ESC may wait for the rest of a key sequence.
-constexpr int kEscapeTimeoutMs = 50;
 constexpr std::size_t kReadChunk = 256;
 // How often the reader looks again whether the run has come to the
 // terminal's foreground, for a job brought there with no SIGCONT.
@@ -139,7 +137,7 @@ bool KeyboardReader::WaitAndRead(std::span<std::uint8_t> bytes) {
       {{listening ? keyboard_fd_ : -1, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
   const bool incomplete = listening && decoder_.Incomplete();
   const int ready =
-      poll(fds.data(), fds.size(), incomplete ? kEscapeTimeoutMs : kForegroundCheckMs);
+      poll(fds.data(), fds.size(), incomplete ? kLoneEscapeTimeoutMs : kForegroundCheckMs);
   if (ready < 0 && errno == EINTR) return true;
   if (ready < 0) {
     KeyboardGone();
@@ -219,11 +217,7 @@ void KeyboardReader::FeedKeyboard(std::span<const std::uint8_t> bytes) {
 void KeyboardReader::PostControlKey(ControlKey key) {
   decoder_.FlushIncomplete();
   Dispatch();
-  if (key == ControlKey::kBreak) {
-    events_.PostBreak();
-  } else {
-    events_.PostPauseKey();
-  }
+  PostBreakOrPause(key, events_);
   WakeProgram();
 }
 
@@ -239,19 +233,20 @@ void KeyboardReader::Dispatch() {
   DecodedKey decoded;
   bool woke = false;
   while (decoder_.Next(decoded)) {
-    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
-      continue;  // consumed, the pause goes on
+    switch (RouteDecodedKey(decoded, events_)) {
+      case KeyFate::kConsumed:
+        break;
+      case KeyFate::kEndedPause:
+        woke = true;
+        break;
+      case KeyFate::kRefused:
+        display_.Bell();
+        break;
+      case KeyFate::kForProgram:
+        // Unless line input reads standard input.
+        if (queue_keys_) woke = Queue(decoded.key) || woke;
+        break;
     }
-    if (events_.PostOrdinaryKey()) {
-      woke = true;  // it ended a pause
-      continue;
-    }
-    if (decoded.kind == DecodedKey::Kind::kRefused) {
-      display_.Bell();
-      continue;
-    }
-    if (!queue_keys_) continue;  // line input reads standard input
-    woke = Queue(decoded.key) || woke;
   }
   if (woke) WakeProgram();
 }

@@ -20,6 +20,23 @@ ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key) {
   }
 }
 
+void PostBreakOrPause(ControlKey key, KeyEvents& events) {
+  if (key == ControlKey::kBreak) {
+    events.PostBreak();
+  } else {
+    events.PostPauseKey();
+  }
+}
+
+KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events) {
+  if (decoded.key == Key::Named(NamedKey::kInsert) && events.PostPauseNeutralKey()) {
+    return KeyFate::kConsumed;
+  }
+  if (events.PostOrdinaryKey()) return KeyFate::kEndedPause;
+  if (decoded.kind == DecodedKey::Kind::kRefused) return KeyFate::kRefused;
+  return KeyFate::kForProgram;
+}
+
 TypeAheadQueue::Pushed TypeAheadQueue::Push(Key key) {
   if (count_ == keys_.size()) {
     const bool bell = !dropping_;

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "console/console_host.hpp"
+#include "runtime/key_events.hpp"
+#include "terminal/key_decoder.hpp"
 
 namespace digipat {
 
@@ -15,6 +17,20 @@ namespace digipat {
 // (Ctrl+PrtSc). Every other byte goes to the decoder.
 enum class ControlKey : std::uint8_t { kNone, kBreak, kPause, kSuspend, kPrinter };
 ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key);
+
+// How long a lone ESC waits for the rest of a sequence before the decoder is
+// told that it is the Esc key alone.
+inline constexpr int kLoneEscapeTimeoutMs = 50;
+
+// Posts the break or the pause key (`key` is one of them) to `events`.
+void PostBreakOrPause(ControlKey key, KeyEvents& events);
+
+// What becomes of a decoded key, the pause rules applied first: Ins while
+// paused is consumed and the pause goes on; any other key ends a pause and
+// is consumed; a key the decoder refused rings the bell; the rest are for
+// the program.
+enum class KeyFate : std::uint8_t { kConsumed, kEndedPause, kRefused, kForProgram };
+KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events);
 
 // The keys typed ahead for the program, oldest first. A full queue keeps the
 // oldest keys and drops the new one; the first of each run of dropped keys

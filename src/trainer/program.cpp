@@ -2,6 +2,7 @@
 #include "trainer/program.hpp"
 
 #include <array>
+#include <exception>
 #include <memory>
 #include <new>
 #include <optional>
@@ -198,6 +199,18 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   // The terminal went away while the run ended (in the key wait).
   if (events.StopReason() == kHangUp) termination_reason = kHangUp;
   return ExitStatus(termination_reason);
+}
+
+int RunProgramAtTopLevel(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter,
+                         PrinterDevice* printer, const RunOptions& options, std::string& escaped) {
+  try {
+    return RunProgram(host, events, waiter, printer, options);
+  } catch (const std::exception& error) {
+    escaped = std::string("unexpected failure: ") + error.what();
+  } catch (...) {
+    escaped = "unexpected failure of an unknown kind";
+  }
+  return kExitRunError;
 }
 
 }  // namespace digipat

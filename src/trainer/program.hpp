@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
@@ -45,5 +46,12 @@ struct RunOptions {
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
                const RunOptions& options);
+
+// RunProgram for a platform's top level: a failure that escaped the
+// program's own handling (never a run error) ends the run with kExitRunError,
+// and `escaped` then holds its description ("unexpected failure: ...") for
+// the platform to report once its console allows.
+int RunProgramAtTopLevel(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter,
+                         PrinterDevice* printer, const RunOptions& options, std::string& escaped);
 
 }  // namespace digipat

@@ -1,4 +1,4 @@
-// The keyboard's control keys and the type-ahead queue.
+// The keyboard's control keys, the pause rules of decoded keys and the type-ahead queue.
 #include "terminal/keyboard_rules.hpp"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,28 @@ TEST(TypeAheadQueue, ClearDropsEveryKey) {
   queue.Push(Key::Character('b'));
   ASSERT_TRUE(queue.Pop(key));
   EXPECT_EQ(key, Key::Character('b'));
+}
+
+// The pause rules come before the decoder's refusal and the queue: Ins keeps
+// a pause, any other key (a refused one too) ends it and is consumed.
+TEST(RouteDecodedKey, PauseRulesFirstThenRefusalThenTheProgram) {
+  const DecodedKey letter{DecodedKey::Kind::kKey, Key::Character('a')};
+  const DecodedKey insert{DecodedKey::Kind::kKey, Key::Named(NamedKey::kInsert)};
+  const DecodedKey refused{DecodedKey::Kind::kRefused, Key{}};
+  const struct {
+    bool paused;
+    DecodedKey key;
+    KeyFate fate;
+  } cases[] = {
+      {false, letter, KeyFate::kForProgram}, {false, insert, KeyFate::kForProgram},
+      {false, refused, KeyFate::kRefused},   {true, insert, KeyFate::kConsumed},
+      {true, letter, KeyFate::kEndedPause},  {true, refused, KeyFate::kEndedPause},
+  };
+  for (const auto& c : cases) {
+    KeyEvents events;
+    if (c.paused) PostBreakOrPause(ControlKey::kPause, events);
+    EXPECT_EQ(RouteDecodedKey(c.key, events), c.fate) << c.paused;
+  }
 }
 
 }  // namespace

@@ -41,8 +41,7 @@ constexpr bool kYieldAtEveryChange = false;
 // call out to the browser that costs more than the change itself, and the
 // changes come far faster than a frame interval.
 constexpr int kCallsPerClockReading = kYieldAtEveryChange ? 1 : 64;
-// How long an ESC may wait for the rest of a key sequence.
-constexpr double kEscapeTimeoutMs = 50;
+// The longest sleep of a paused run between two looks at its key events.
 constexpr double kPauseWaitMs = 100;
 constexpr double kNanosecondsPerMs = 1e6;
 constexpr std::uint8_t kBellByte = '\a';
@@ -208,7 +207,7 @@ void PageHost::TakeKeys(std::span<const std::uint8_t> bytes) {
   for (const std::uint8_t byte : bytes) FeedKey(byte);
   decoder_.EndOfRead();
   Dispatch();
-  if (decoder_.Incomplete()) escape_deadline_ms_ = NowMs() + kEscapeTimeoutMs;
+  if (decoder_.Incomplete()) escape_deadline_ms_ = NowMs() + kLoneEscapeTimeoutMs;
 }
 
 void PageHost::FeedKey(std::uint8_t byte) {
@@ -230,25 +229,23 @@ void PageHost::FeedKey(std::uint8_t byte) {
 void PageHost::PostControlKey(ControlKey key) {
   decoder_.FlushIncomplete();
   Dispatch();
-  if (key == ControlKey::kBreak) {
-    events_.PostBreak();
-  } else {
-    events_.PostPauseKey();
-  }
+  PostBreakOrPause(key, events_);
 }
 
 void PageHost::Dispatch() {
   DecodedKey decoded;
   while (decoder_.Next(decoded)) {
-    if (decoded.key == Key::Named(NamedKey::kInsert) && events_.PostPauseNeutralKey()) {
-      continue;  // consumed, the pause goes on
+    switch (RouteDecodedKey(decoded, events_)) {
+      case KeyFate::kConsumed:
+      case KeyFate::kEndedPause:
+        break;
+      case KeyFate::kRefused:
+        Bell();
+        break;
+      case KeyFate::kForProgram:
+        if (queue_.Push(decoded.key).bell) Bell();
+        break;
     }
-    if (events_.PostOrdinaryKey()) continue;  // it ended a pause
-    if (decoded.kind == DecodedKey::Kind::kRefused) {
-      Bell();
-      continue;
-    }
-    if (queue_.Push(decoded.key).bell) Bell();
   }
 }
 

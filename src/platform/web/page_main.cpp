@@ -2,7 +2,6 @@
 // terminal, each from the seed prompt, with the panel beside it.
 #include <emscripten.h>
 
-#include <exception>
 #include <string>
 
 #include "platform/web/page_host.hpp"
@@ -20,21 +19,14 @@ int RunOnce(digipat::PagePanel& panel) {
   digipat::PageHost host(events);
   panel.BeginRun();
   digipat::TellPageRunStarted();
-  int status = digipat::kExitRunError;
+  const digipat::RunOptions options{.seed = std::nullopt,
+                                    .trace = nullptr,
+                                    .view = false,
+                                    .line_trace = nullptr,
+                                    .observer = &panel};
   // What escaped the program's own handling, reported below its last screen.
   std::string escaped;
-  try {
-    const digipat::RunOptions options{.seed = std::nullopt,
-                                      .trace = nullptr,
-                                      .view = false,
-                                      .line_trace = nullptr,
-                                      .observer = &panel};
-    status = digipat::RunProgram(host, events, host, nullptr, options);
-  } catch (const std::exception& error) {
-    escaped = std::string("unexpected failure: ") + error.what();
-  } catch (...) {
-    escaped = "unexpected failure of an unknown kind";
-  }
+  const int status = digipat::RunProgramAtTopLevel(host, events, host, nullptr, options, escaped);
   host.Flush();
   if (!escaped.empty()) host.WriteStderr("digipat: " + escaped + "\n");
   return status;
