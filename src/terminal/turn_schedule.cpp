@@ -16,4 +16,8 @@ bool TurnSchedule::TakeTurn(std::int64_t now_ns) {
   return true;
 }
 
+void TurnSchedule::Restart(std::int64_t now_ns) {
+  if (started_) next_turn_ns_ = now_ns;
+}
+
 }  // namespace digipat

@@ -11,8 +11,9 @@ inline constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 // The turns of a paced run: `per_second` of them a second on average, from
 // the first turn on. A late turn is made up by the turns after it, which
 // come at once until the run is back on its schedule; but the schedule
-// never falls more than kMaxBacklogNs behind, so that after a pause or a
-// long stall the run hurries through about a second's worth and no more.
+// never falls more than kMaxBacklogNs behind, so that after a long stall the
+// run hurries through about a second's worth and no more. Time that the run
+// spent held or stopped is not a stall: `Restart` forgets it.
 // Times are nanoseconds on a monotonic clock. Touches no clock itself.
 class TurnSchedule {
  public:
@@ -27,6 +28,10 @@ class TurnSchedule {
   // Whether a turn has come at `now_ns`; when it has, it is taken. The first
   // call always takes a turn and starts the schedule.
   bool TakeTurn(std::int64_t now_ns);
+  // After a hold, a stop or a hidden page: the run goes on at its rate from
+  // `now_ns`, with no backlog. The next turn comes at `now_ns`, the ones after
+  // it an interval apart. Does nothing to a schedule not yet started.
+  void Restart(std::int64_t now_ns);
   // When the next turn comes.
   std::int64_t NextTurnNs() const { return next_turn_ns_; }
 

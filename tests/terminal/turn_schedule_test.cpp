@@ -77,5 +77,43 @@ TEST(TurnSchedule, BacklogIsBoundedToASecond) {
   }
 }
 
+// Time spent held or stopped is never caught up: after a restart the run
+// goes on at its rate from that moment, one turn at once and then one an
+// interval, however long the hold or however late the turns were before it.
+TEST(TurnSchedule, RestartForgetsTheTimeHeld) {
+  struct Row {
+    int per_second;
+    std::int64_t held_ns;    // from the last turn to the restart
+    std::int64_t behind_ns;  // how late the turns were before the hold
+  };
+  const Row rows[] = {
+      {20, 5 * kSecond, 0},
+      {20, 100 * kMs, 0},  // shorter than a second: still not made up
+      {1000, 30 * kSecond, 0},
+      {50, 2 * kSecond, 500 * kMs},  // a backlog before the hold is dropped too
+  };
+  for (const Row& row : rows) {
+    TurnSchedule schedule(row.per_second);
+    const std::int64_t interval = kSecond / row.per_second;
+    ASSERT_TRUE(schedule.TakeTurn(0));
+    ASSERT_FALSE(schedule.TakeTurn(interval - 1));
+    const std::int64_t last = interval + row.behind_ns;
+    ASSERT_TRUE(schedule.TakeTurn(last));
+    const std::int64_t resumed = last + row.held_ns;
+    schedule.Restart(resumed);
+    EXPECT_EQ(TurnsAt(schedule, resumed), 1) << row.per_second << " a second";
+    EXPECT_EQ(schedule.NextTurnNs(), resumed + interval);
+    EXPECT_EQ(TurnsAt(schedule, resumed + kSecond), row.per_second);
+  }
+}
+
+// A schedule that never took a turn starts at its first turn, as before.
+TEST(TurnSchedule, RestartBeforeTheFirstTurnChangesNothing) {
+  TurnSchedule schedule(100);
+  schedule.Restart(5 * kSecond);
+  EXPECT_EQ(TurnsAt(schedule, 9 * kSecond), 1);
+  EXPECT_EQ(schedule.NextTurnNs(), 9 * kSecond + 10 * kMs);
+}
+
 }  // namespace
 }  // namespace digipat
