@@ -432,7 +432,7 @@ TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
       const CellGrid& layer = *host.ViewLayer();
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-          if (layer.CellAt(row, column) != Cell{} && host.Grid().CellAt(row, column) != Cell{}) {
+          if (layer.CellAt(row, column) != Cell{} && !host.Grid().FreeAt(row, column)) {
             overlapped = true;
           }
         }
