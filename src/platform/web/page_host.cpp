@@ -54,6 +54,8 @@ constexpr std::uint8_t kBellByte = '\a';
 
 // The rate the page asks for, kept between runs, and where page.js puts keys.
 int page_rate = 0;
+// While the page is hidden a paced run takes no turn: the time is not made up.
+bool page_hidden = false;
 std::array<std::uint8_t, kPageKeyChunk> key_buffer{};
 
 double NowMs() { return emscripten_get_now(); }
@@ -157,7 +159,7 @@ void PageHost::BetweenDisplays() {
 void PageHost::WaitForDisplayTurn() {
   while (schedule_.Paced()) {
     const std::int64_t now_ns = NowNs();
-    if (schedule_.TakeTurn(now_ns)) {
+    if (!page_hidden && schedule_.TakeTurn(now_ns)) {
       if (show_every_display_) DrawFrame();
       return;
     }
@@ -166,20 +168,25 @@ void PageHost::WaitForDisplayTurn() {
     // stop, which the page never posts) the poll only pauses: it raises nothing.
     if (events_.PostPauseNeutralKey()) events_.Poll(*this);
     if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
-    Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
+    Sleep(TurnWaitMs(now_ns));
   }
+}
+
+double PageHost::TurnWaitMs(std::int64_t now_ns) const {
+  if (page_hidden) return -1;  // until the page is shown again
+  return static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
 }
 
 bool PageHost::WaitForTurn() {
   if (!schedule_.Paced()) return true;
   const std::int64_t now_ns = NowNs();
-  if (schedule_.TakeTurn(now_ns)) {
+  if (!page_hidden && schedule_.TakeTurn(now_ns)) {
     // At rates the frames keep up with, every display is shown whole.
     if (show_every_display_) DrawFrame();
     return true;
   }
   if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
-  Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
+  Sleep(TurnWaitMs(now_ns));
   return false;
 }
 
@@ -417,7 +424,11 @@ EMSCRIPTEN_KEEPALIVE int digipat_page_stop() {
   return host != nullptr && host->Stop() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void digipat_page_restart_pace() {
+// The page is hidden (1) or shown again (0); shown, or woken from a freeze
+// (-1), a paced run goes on from now at its rate.
+EMSCRIPTEN_KEEPALIVE void digipat_page_set_hidden(int hidden) {
+  if (hidden >= 0) page_hidden = hidden != 0;
+  if (page_hidden) return;
   if (PageHost* const host = PageHost::Current()) host->RestartPace();
 }
 

@@ -75,7 +75,8 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   bool Resume();
   bool Step();
   bool Stop();
-  // The page was hidden or frozen: a paced run goes on from now, at its rate.
+  // After a hold, or a hidden or frozen page: a paced run goes on from now,
+  // at its rate. (While the page is hidden, a paced run takes no turn.)
   void RestartPace();
   // The host of the run under way, the one the page's keys and rate go to;
   // null between runs.
@@ -137,6 +138,8 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   // In a run that started unpaced: waits for the turn of the display that a
   // clear begins, and holds a pause that is asked for meanwhile.
   void WaitForDisplayTurn();
+  // How long a paced run waits at `now_ns` for its next turn (negative: until woken).
+  double TurnWaitMs(std::int64_t now_ns) const;
   void DrawFrame();
   // Suspends for `timeout_ms` at most (negative: until keys arrive), then
   // times out a lone Esc that has waited long enough.
