@@ -338,10 +338,10 @@
       }
     },
     digipatSeed: function (seed) {
-      if (page.seed === seed) return;
+      const before = page.seed;
       page.seed = seed;
       writeLink();
-      changed();
+      if (before !== seed) changed();
     },
     digipatHeld: function (held) {
       page.held = Boolean(held);
