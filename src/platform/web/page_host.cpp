@@ -72,10 +72,7 @@ PageHost::PageHost(KeyEvents& events, PagePanel& panel)
       renderer_(kPageScreenSize, kPageScreenSize, true),
       last_yield_ms_(NowMs()) {
   SetRate(page_rate);
-  paced_run_ = schedule_.Paced();
-  yield_interval_ms_ = kYieldAtEveryChange ? 0
-                       : paced_run_        ? kFrameIntervalMs
-                                           : 1000.0 / kUnpacedFramesPerSecond;
+  yield_interval_ms_ = kYieldAtEveryChange ? 0 : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
 }
 
@@ -106,9 +103,9 @@ void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen begins a display.
-  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) {
+  if (!ended_ && 2 * cells >= grid_.Size().rows * grid_.Size().columns) {
     BetweenDisplays();
-    if (!paced_run_) WaitForDisplayTurn();
+    WaitForDisplayTurn();
     display_open_ = true;
   }
   grid_.BlankRect(rect, attribute);
@@ -151,9 +148,9 @@ void PageHost::Yield() {
 
 void PageHost::BetweenDisplays() {
   if (yield_due_) Yield();
-  // A pause holds the whole display. With no break pending (the page's stop
-  // posts one only after a hold) the poll only pauses: it raises nothing.
-  if (!events_.Stopping() && events_.PostPauseNeutralKey()) events_.Poll(*this);
+  // The keys typed meanwhile act here, as at a line of the program: a pause
+  // holds the whole display, and a break ends the run with it on the screen.
+  if (events_.Attention()) events_.Poll(*this);
 }
 
 void PageHost::WaitForDisplayTurn() {
@@ -163,10 +160,10 @@ void PageHost::WaitForDisplayTurn() {
       if (show_every_display_) DrawFrame();
       return;
     }
-    if (events_.Stopping()) return;  // the run's next line breaks
-    // A pause holds the display as it stands. With no break pending (nor a
-    // stop, which the page never posts) the poll only pauses: it raises nothing.
-    if (events_.PostPauseNeutralKey()) events_.Poll(*this);
+    if (events_.Attention()) {
+      events_.Poll(*this);
+      continue;  // after a hold, the turn comes at once
+    }
     if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(TurnWaitMs(now_ns));
   }
@@ -175,19 +172,6 @@ void PageHost::WaitForDisplayTurn() {
 double PageHost::TurnWaitMs(std::int64_t now_ns) const {
   if (page_hidden) return -1;  // until the page is shown again
   return static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
-}
-
-bool PageHost::WaitForTurn() {
-  if (!schedule_.Paced()) return true;
-  const std::int64_t now_ns = NowNs();
-  if (!page_hidden && schedule_.TakeTurn(now_ns)) {
-    // At rates the frames keep up with, every display is shown whole.
-    if (show_every_display_) DrawFrame();
-    return true;
-  }
-  if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
-  Sleep(TurnWaitMs(now_ns));
-  return false;
 }
 
 void PageHost::DrawFrame() {
@@ -234,6 +218,7 @@ Key PageHost::ReadKey() {
     if (events_.Attention()) return Key{};  // Kind::kWake
     DrawFrame();
     Sleep(-1);
+    RestartPace();  // the time spent waiting for a key is not made up
   }
 }
 
