@@ -341,6 +341,7 @@
       const before = page.seed;
       page.seed = seed;
       writeLink();
+      if (!page.held) setWords(runningWords()); // the training begins
       if (before !== seed) changed();
     },
     digipatHeld: function (held) {

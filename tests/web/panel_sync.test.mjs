@@ -94,7 +94,7 @@ test('after a run, a new run starts with an empty panel', async () => {
   session.assertNoErrors();
 }, { timeout: 180_000 });
 
-test('the live regions speak at a run\'s end, never with each presentation', async () => {
+test('the live regions speak as the training begins and ends, never with each presentation', async () => {
   const session = await openPage(chromium.browser, '?rate=fastest');
   await session.page.evaluate(() => {
     window.spoken = [];
@@ -112,6 +112,6 @@ test('the live regions speak at a run\'s end, never with each presentation', asy
   await session.press('5', 'Enter');
   await session.waitForEnd();
   const spoken = await session.page.evaluate(() => [...new Set(window.spoken)]);
-  assert.deepEqual(spoken, ['The run ended normally.']);
+  assert.deepEqual(spoken, ['The run has begun with seed 5.', 'The run ended normally.']);
   session.assertNoErrors();
 }, { timeout: 180_000 });
