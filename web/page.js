@@ -349,14 +349,18 @@
       setWords(page.held ? 'Held: any key resumes' : runningWords());
       changed();
     },
+    // The run has ended once the terminal has taken its last frame, and the
+    // panel what goes with it.
     digipatRunEnded: function (status, message) {
-      page.exitStatus = status;
-      page.held = false;
-      page.state = 'ended';
-      newRunButton.disabled = false;
-      setWords(endingWords(status, message));
-      changed();
-      newRunButton.focus({ preventScroll: true });
+      term.write('', function () {
+        page.exitStatus = status;
+        page.held = false;
+        page.state = 'ended';
+        newRunButton.disabled = false;
+        setWords(endingWords(status, message));
+        changed();
+        newRunButton.focus({ preventScroll: true });
+      });
     },
     onRuntimeInitialized: function () {
       runtimeReady = true;
