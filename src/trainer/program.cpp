@@ -98,8 +98,9 @@ void ProgramSequence(ProgramRun& run) {
   if (run.seed) {
     run.generator.ReseedFromInteger(*run.seed);
   } else {
-    SeedPrompt(run.output, run.editor, run.generator);
+    run.seed = SeedPrompt(run.output, run.editor, run.generator);
   }
+  if (run.trace) run.trace->SetSeed(*run.seed);
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
