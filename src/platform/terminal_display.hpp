@@ -56,6 +56,10 @@ class TerminalDisplay {
   // Draws a frame when something changed and the frame clock allows one; for
   // waits that return often, such as the turns of a paced run.
   void DrawIfDue();
+  // When something changed that no frame has shown yet: how long until the
+  // frame clock allows one (0: now), so that a wait can end for it. -1 when
+  // nothing waits to be shown, or there is no terminal to show it on.
+  std::int64_t FrameDueInNs() const;
 
   // Whether there is a terminal and it has not gone away.
   bool Present() const { return screen_fd_ >= 0 && !gone_.load(); }
