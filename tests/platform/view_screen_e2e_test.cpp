@@ -163,7 +163,7 @@ TEST_P(ViewEndings, ScreenIsTheProgramsTextOverTheView) {
   const Ending& ending = GetParam();
   if (ending.signals && kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ProgramSession session(kProgramPath, ending.launch);
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ending.to_still_screen(session);
   std::vector<std::string> expected = Rows(session.Screen());
   for (const auto& [row, text] : ending.written) {
@@ -197,7 +197,7 @@ TEST(ViewHold, ShowsTheHeldLineBesideTheDisplayItHolds) {
     Launch launch{.args = {"--seed", "3", "--rate", "1"}};
     if (view) launch.args.emplace_back("--view");
     ProgramSession session(kProgramPath, launch);
-    ASSERT_TRUE(session.Started());
+    ASSERT_SESSION_STARTED(session);
     const int character = AwaitStillDisplay(session, 1);
     std::vector<std::string> expected = Rows(session.Screen());
     if (view) expected[10].replace(51, kHeldLine.size(), kHeldLine);
@@ -241,7 +241,7 @@ TEST_P(CalmAfterAPause, RunGoesOnAtItsRate) {
   if (pause.signals && kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ProgramSession session(kProgramPath, Launch{.terminal = Terminal::kJob,
                                               .args = {"--seed", "3", "--view", "--rate", "20"}});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return ShownPresentation(vt) >= 5; }, 20s))
       << Picture(Rows(session.Screen()));
   pause.begin(session);
