@@ -46,7 +46,7 @@ inline bool PseudoTerminalsRequired() {
 
 // Whether a pseudo-terminal opens here (tried once).
 inline bool PseudoTerminalsOpen() {
-  static const bool open = [] {
+  static const bool kOpen = [] {
     int master = -1;
     int slave = -1;
     if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
@@ -54,7 +54,7 @@ inline bool PseudoTerminalsOpen() {
     close(slave);
     return true;
   }();
-  return open;
+  return kOpen;
 }
 
 // Where the program's terminal comes from.
