@@ -46,8 +46,8 @@ class TerminalDisplay {
   void Bell() const;
 
   // The layer of a view of the program's own, made at the first call (null
-  // when headless): shown where the program's cells are blank, so that it
-  // never hides what the program writes.
+  // when headless): shown where the program's cells are free, so that it
+  // never hides what the program writes, the blanks of its text included.
   CellGrid* ViewLayer();
   void ViewChanged() { Changed(); }
 
@@ -77,7 +77,7 @@ class TerminalDisplay {
   bool FrameDue() const;    // the frame interval has passed
   bool FrameStale() const;  // the last frame has grown stale
   static int LowestTextRow(const CellGrid& grid);
-  // The program's grid with the view's cells in its blank ones.
+  // The program's grid with the view's cells in its free ones.
   const CellGrid& Shown();
   void Resized(TextSize terminal);
   void WriteToTerminal(std::span<const std::uint8_t> bytes);
