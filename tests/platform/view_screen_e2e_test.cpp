@@ -2,9 +2,9 @@
 // view's, the held line, and a paced run that goes on calmly after a hold.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -30,8 +30,9 @@ std::vector<std::string> Rows(const VtScreen& vt) {
 
 std::string Picture(const std::vector<std::string>& rows) {
   std::string text;
-  for (std::size_t i = 0; i < rows.size(); ++i)
+  for (std::size_t i = 0; i < rows.size(); ++i) {
     text += std::to_string(i + 1) + "|" + rows[i] + "\n";
+  }
   return text;
 }
 
