@@ -328,8 +328,16 @@ void TerminalHost::SetRate(int per_second) {
   show_every_display_ = per_second > 0 && per_second <= kFramesPerSecond;
 }
 
+void TerminalHost::OnHold(bool held) {
+  if (!held) schedule_.Restart(MonotonicNs());
+}
+
 bool TerminalHost::WaitForTurn() {
   const std::int64_t now = MonotonicNs();
+  if (const unsigned continues = ContinueCount(); continues != continues_seen_) {
+    continues_seen_ = continues;
+    schedule_.Restart(now);
+  }
   if (schedule_.TakeTurn(now)) {
     // The turn comes at the clear that begins a display: the whole one
     // before it goes out first, however late the turn or the last frame.
@@ -338,7 +346,13 @@ bool TerminalHost::WaitForTurn() {
   }
   display_.DrawIfDue();
   WriteStdoutBuffer();
-  WaitForWakeNs(schedule_.NextTurnNs() - now);
+  // The display just finished is shown as soon as the frame clock allows,
+  // not only at the next turn: the terminal shows the run as it stands.
+  std::int64_t timeout_ns = schedule_.NextTurnNs() - now;
+  if (const std::int64_t frame_ns = display_.FrameDueInNs(); frame_ns >= 0) {
+    timeout_ns = std::min(timeout_ns, frame_ns);
+  }
+  WaitForWakeNs(timeout_ns);
   DrainWake();
   return false;
 }

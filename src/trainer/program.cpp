@@ -36,7 +36,8 @@ constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 3
 struct ProgramRun {
   ProgramRun(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
              const RunOptions& options)
-      : screen(host),
+      : key_events(events),
+        screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
         hook(events, waiter),
@@ -48,8 +49,13 @@ struct ProgramRun {
     // A paced run waits at the clear that begins each presentation's display,
     // while the screen shows the whole display before it.
     if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
+    if (view) events.SetHoldObserver(&*view);
   }
+  ~ProgramRun() { key_events.SetHoldObserver(nullptr); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
 
+  KeyEvents& key_events;
   Screen screen;
   TextOutput output;
   LineEditor editor;

@@ -124,7 +124,7 @@ std::string Cells(const VtScreen& vt, int row, int first, int last) {
 // the editor's start is kept in the build folder as a text capture.
 TEST(ViewOption, DrawsBesideTheDisplayAndOffersTheEditor) {
   ProgramSession session(kProgramPath, Launch{.args = {"--seed", "0", "--view"}});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ASSERT_TRUE(session.WaitFor(
       [](const VtScreen& vt) { return vt.RowText(14).starts_with("Your glyph"); }, 120s))
       << session.Screen().ScreenText();
