@@ -130,8 +130,10 @@ class ConsoleHost {
   virtual void Flush() {}
 
   // A layer of cells of the screen's size for a view of the program's own,
-  // shown only where the program's cells are blank, on a console that shows
-  // the screen; null when none is shown. ViewChanged tells that it changed.
+  // shown only where the program's cells are free (blanked, and not written
+  // since: a blank inside the program's text is its own), on a console that
+  // shows the screen; null when none is shown. ViewChanged tells that it
+  // changed.
   virtual CellGrid* ViewLayer() { return nullptr; }
   virtual void ViewChanged() {}
 };

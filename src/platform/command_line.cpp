@@ -118,9 +118,10 @@ constexpr std::array kOptions = {
            "of asking for one",
            TakeSeed},
     Option{"trace", '\0', "FILE",
-           "write a CSV line per presentation to FILE: the pass, the\n"
-           "character, the outputs as shown and exactly, the target,\n"
-           "the squared error and whether the target won",
+           "write a CSV line per presentation to FILE: the seed,\n"
+           "the pass, the character and its digit, the outputs as\n"
+           "shown and exactly, the target, the squared error and\n"
+           "whether the target won",
            TakeTrace},
     Option{"view", '\0', "",
            "on a terminal, draw the glyph, the output bars and the\n"

@@ -100,6 +100,11 @@ void TerminalDisplay::DrawIfDue() {
   if (renderer_ && dirty_ && FrameDue()) DrawFrame();
 }
 
+std::int64_t TerminalDisplay::FrameDueInNs() const {
+  if (!renderer_ || !dirty_ || !Present()) return -1;
+  return std::max<std::int64_t>(0, kFrameIntervalNs - ElapsedNs(kFrameClock, last_frame_));
+}
+
 void TerminalDisplay::Changed() {
   dirty_ = true;
   if (renderer_ && FrameStale()) DrawFrame();

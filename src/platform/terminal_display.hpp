@@ -46,8 +46,8 @@ class TerminalDisplay {
   void Bell() const;
 
   // The layer of a view of the program's own, made at the first call (null
-  // when headless): shown where the program's cells are blank, so that it
-  // never hides what the program writes.
+  // when headless): shown where the program's cells are free, so that it
+  // never hides what the program writes, the blanks of its text included.
   CellGrid* ViewLayer();
   void ViewChanged() { Changed(); }
 
@@ -56,6 +56,10 @@ class TerminalDisplay {
   // Draws a frame when something changed and the frame clock allows one; for
   // waits that return often, such as the turns of a paced run.
   void DrawIfDue();
+  // When something changed that no frame has shown yet: how long until the
+  // frame clock allows one (0: now), so that a wait can end for it. -1 when
+  // nothing waits to be shown, or there is no terminal to show it on.
+  std::int64_t FrameDueInNs() const;
 
   // Whether there is a terminal and it has not gone away.
   bool Present() const { return screen_fd_ >= 0 && !gone_.load(); }
@@ -73,7 +77,7 @@ class TerminalDisplay {
   bool FrameDue() const;    // the frame interval has passed
   bool FrameStale() const;  // the last frame has grown stale
   static int LowestTextRow(const CellGrid& grid);
-  // The program's grid with the view's cells in its blank ones.
+  // The program's grid with the view's cells in its free ones.
   const CellGrid& Shown();
   void Resized(TextSize terminal);
   void WriteToTerminal(std::span<const std::uint8_t> bytes);

@@ -346,7 +346,13 @@ bool TerminalHost::WaitForTurn() {
   }
   display_.DrawIfDue();
   WriteStdoutBuffer();
-  WaitForWakeNs(schedule_.NextTurnNs() - now);
+  // The display just finished is shown as soon as the frame clock allows,
+  // not only at the next turn: the terminal shows the run as it stands.
+  std::int64_t timeout_ns = schedule_.NextTurnNs() - now;
+  if (const std::int64_t frame_ns = display_.FrameDueInNs(); frame_ns >= 0) {
+    timeout_ns = std::min(timeout_ns, frame_ns);
+  }
+  WaitForWakeNs(timeout_ns);
   DrainWake();
   return false;
 }

@@ -12,7 +12,7 @@ namespace digipat {
 namespace {
 
 constexpr std::string_view kHeader =
-    "pass,character,"
+    "seed,pass,character,digit,"
     "shown_1,shown_2,shown_3,shown_4,shown_5,shown_6,shown_7,shown_8,shown_9,shown_10,"
     "output_1,output_2,output_3,output_4,output_5,output_6,output_7,output_8,output_9,output_10,"
     "target,squared_error,recognised\n";
@@ -28,11 +28,17 @@ void AppendWhole(TraceLine& line, int value) {
 
 std::string_view TraceHeader() { return kHeader; }
 
-TraceLine FormatTraceLine(const PresentationRecord& record) {
+int GlyphDigit(int character) { return character % 10; }
+
+TraceLine FormatTraceLine(std::int16_t seed, const PresentationRecord& record) {
   TraceLine line;
+  AppendWhole(line, seed);
+  line.Append(',');
   AppendWhole(line, record.pass);
   line.Append(',');
   AppendWhole(line, record.character);
+  line.Append(',');
+  AppendWhole(line, GlyphDigit(record.character));
   for (const Single out : record.outputs) {
     line.Append(',');
     line.Append(FormatField(out, ValueKind::kSingle, kFourPlaceField).View());
@@ -52,7 +58,7 @@ TraceLine FormatTraceLine(const PresentationRecord& record) {
 PresentationTrace::PresentationTrace(TraceDevice& device) : device_(device) { Append(kHeader); }
 
 void PresentationTrace::OnPresentation(const PresentationRecord& record) {
-  const TraceLine line = FormatTraceLine(record);
+  const TraceLine line = FormatTraceLine(seed_, record);
   if (length_ + line.Size() > buffer_.size() && !Flush()) RaiseRunError(kTraceFailure);
   Append(line.View());
 }

@@ -112,6 +112,7 @@ void ProgramSequence(ProgramRun& run) {
   } else {
     run.seed = SeedPrompt(run.output, run.editor, run.generator);
   }
+  if (run.trace) run.trace->SetSeed(*run.seed);
   run.TellSeed(*run.seed);
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();

@@ -11,7 +11,8 @@ namespace digipat {
 
 // Asks for the random seed ("Random-number seed (-32768 to 32767)? ") until an
 // acceptable 16-bit integer is typed, then reseeds the generator with it once.
-// The question is written once; a repeat writes only "? " again. Returns the seed.
+// The question is written once; a repeat writes only "? " again. Returns the
+// seed.
 std::int16_t SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generator);
 
 }  // namespace digipat

@@ -12,17 +12,17 @@
 
 namespace digipat {
 
-// Drawn into a layer of its own that the console shows over the cells the
-// program leaves blank. It uses only cells that the progress display never
-// writes: columns 52 to 80 of rows 1 to 12 (a bar beside each neuron line)
-// and rows 14 to 24 (the glyph, the score and the learning curve); row 13,
-// where the cursor waits, and row 25 stay free.
+// Drawn into a layer of its own that the console shows in the cells the
+// program leaves free (blanked, and not written since). It uses only cells that the progress
+// display never writes: columns 52 to 80 of rows 1 to 12 (a bar beside each neuron line) and rows
+// 14 to 24 (the glyph, the score and the learning curve); row 13, where the cursor waits, and row
+// 25 stay free.
 //
-//   row 11, col 52: "Held: any key resumes" while a pause holds the run.
 //   rows 1-10, col 52: the neuron's digit; cols 54-69: its output as a bar of
 //   16 cells in half-cell steps; col 71: "T" for the target; col 72: a
 //   left-pointing triangle for the highest output (every one on a tie);
 //   cols 74-80: in the editor, the output as the display shows it.
+//   row 11, col 52: "Held: any key resumes" while a pause holds the run.
 //   row 12, col 52: the legend of the marks.
 //   rows 14-19, cols 1-10: the glyph presented, two cells a pixel.
 //   row 21: "recognised N of 10" for the last complete pass.

@@ -41,7 +41,7 @@ bool AtPrompt(const VtScreen& vt) {
 TEST(AddressSpace, TerminalRunOfASeedFitsInTenMegabytes) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' run-times need more";
   ProgramSession session(kProgramPath, InAddressSpace(kSmallAddressSpace));
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   session.WaitFor(
       [&](const VtScreen& vt) { return AtPrompt(vt) || !session.StderrText().empty(); });
   ASSERT_EQ(session.StderrText(), "");
@@ -71,6 +71,7 @@ std::string StartIn(rlim_t bytes) {
 // start, and the start-up failure says so.
 TEST(AddressSpace, KeyboardReaderThatCannotStartIsReported) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers' run-times need more";
+  SKIP_WITHOUT_PSEUDO_TERMINALS();
   constexpr rlim_t kStep = 4096;
   rlim_t low = kMegabyte;  // too small to start at all
   rlim_t high = 64 * kMegabyte;

@@ -531,7 +531,7 @@ TEST_P(ProgramEnding, EndsAsItShould) {
   std::optional<int> status;
   {
     ProgramSession session(kProgramPath, launch);
-    ASSERT_TRUE(session.Started());
+    ASSERT_SESSION_STARTED(session);
     if (c.input) {
       session.Feed(*c.input);
       session.EndInput();
@@ -568,7 +568,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, ProgramEnding, ::testing::ValuesIn(AllCases()),
 TEST(ProgramStop, StopSignalLeavesTheCursorBelowTheText) {
   if (testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ProgramSession session(kProgramPath, OnTerminal());
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   AwaitTraining(session, true);
   const std::size_t before_stop = session.Output().size();
   session.Signal(SIGTSTP);

@@ -59,7 +59,7 @@ TEST(FinalScreen, SeedTypedWithEditingKeysEndsOnTheReferenceScreen) {
   ASSERT_EQ(reference.size(), 25U) << kReferenceFile;
 
   ProgramSession session(kProgramPath, Launch{});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) { return RowStartsWith(vt, 1, kSeedPrompt); }))
       << session.Screen().ScreenText();
   for (const std::string& key : kSeedKeys) {

@@ -85,7 +85,7 @@ TEST_P(BackgroundRun, WritesTheWholeStream) {
   const std::string in = files.Write("in", "0\n");
   const std::string out = files.Track("out");
   ShellSession shell;
-  ASSERT_TRUE(shell.Started());
+  ASSERT_SESSION_STARTED(shell);
   std::string command = GetParam().command;
   command.replace(command.find("IN"), 2, in);
   command.replace(command.find("OUT"), 3, out);
@@ -129,7 +129,7 @@ TEST(ScriptWithoutJobControl, KeepsTheKeysTypedForItsRead) {
                                    "kill $!\n"
                                    "wait $!\n");
   ShellSession shell;
-  ASSERT_TRUE(shell.Started());
+  ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(shell.Command("bash " + script, 0));
   ASSERT_TRUE(shell.WaitForText("script-reads\r\n")) << Dump(shell);
   shell.Type("hello\r");
@@ -146,7 +146,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   const std::string in = files.Write("in", "0\n");
   const std::string out = files.Track("out");
   ShellSession shell;
-  ASSERT_TRUE(shell.Started());
+  ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(shell.Command("m=$(stty -g)", 0));
   ASSERT_TRUE(shell.Command("\"$DIGIPAT\" --rate 50 < " + in + " > " + out, 1));
   ASSERT_TRUE(shell.WaitFor([&] {
@@ -179,7 +179,7 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
 // A break ends the run by SIGINT, so the shell's loop that runs it stops too.
 TEST(BreakInAShellLoop, StopsTheLoop) {
   ShellSession shell;
-  ASSERT_TRUE(shell.Started());
+  ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(
       shell.Command("for s in 1 2 3; do printf '%s\\n' $s | \"$DIGIPAT\" --rate 50 > /dev/null; "
                     "echo \"run $s ended\"; done",
@@ -205,7 +205,7 @@ TEST(ProgramUnderAWrapperScript, ComesBackFromEveryStop) {
   JobFiles files;
   const std::string wrapper = files.Write("wrapper.sh", "\"$DIGIPAT\"\n");
   ShellSession shell;
-  ASSERT_TRUE(shell.Started());
+  ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(shell.Command("m=$(stty -g)", 0));
   ASSERT_TRUE(shell.Command("sh " + wrapper, 1));
   const auto typed = [&](std::size_t count) {

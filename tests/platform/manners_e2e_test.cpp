@@ -861,7 +861,7 @@ TEST_P(Manners, Holds) {
   if (GetParam().signals && testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   GetParam().before();
   ProgramSession session(kProgramPath, GetParam().launch);
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   GetParam().script(session);
 }
 

@@ -13,6 +13,7 @@
 #include <array>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -30,6 +31,31 @@ inline constexpr char kProgramPath[] = DIGIPAT_BINARY_DIR "/digipat";
 inline constexpr std::string_view kSeedPrompt = "Random-number seed (-32768 to 32767)? ";
 inline constexpr int kRunErrorStatus = 1;
 inline constexpr int kInterruptedStatus = 130;
+
+// The one reason that every test which needs a pseudo-terminal gives for its
+// skip when none can be opened, as in a bare container.
+inline constexpr char kNoPseudoTerminals[] = "no pseudo-terminals: /dev/pts is not mounted";
+
+// Whether a test that needs a pseudo-terminal fails rather than skips when
+// none opens: continuous integration sets DIGIPAT_REQUIRE_PTY=1, so that no
+// terminal test of its runs is left out unseen.
+inline bool PseudoTerminalsRequired() {
+  const char* const value = std::getenv("DIGIPAT_REQUIRE_PTY");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+// Whether a pseudo-terminal opens here (tried once).
+inline bool PseudoTerminalsOpen() {
+  static const bool kOpen = [] {
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return false;
+    close(master);
+    close(slave);
+    return true;
+  }();
+  return kOpen;
+}
 
 // Where the program's terminal comes from.
 enum class Terminal {
@@ -104,6 +130,8 @@ class ProgramSession {
 
   bool Started() const { return child_ > 0; }
   bool HasTerminal() const { return launch_.terminal != Terminal::kNone; }
+  // The session needed a pseudo-terminal and none opened.
+  bool NoPseudoTerminal() const { return no_pseudo_terminal_; }
 
   // Bytes for a piped standard input, and its end.
   void Feed(std::string_view bytes) const {
@@ -299,7 +327,10 @@ class ProgramSession {
       winsize size{};
       size.ws_row = static_cast<unsigned short>(launch_.rows);
       size.ws_col = static_cast<unsigned short>(launch_.columns);
-      if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return false;
+      if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+        no_pseudo_terminal_ = true;
+        return false;
+      }
       tcgetattr(slave_, &before_);
       fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
       // No other program may hold the master: closing it must hang the terminal up.
@@ -415,6 +446,7 @@ class ProgramSession {
   int err_write_ = -1;
   pid_t child_ = -1;
   bool terminal_held_ = false;
+  bool no_pseudo_terminal_ = false;
   termios before_{};
   std::optional<int> status_;
   int signal_ = 0;
@@ -486,3 +518,29 @@ inline std::optional<int> FindRow(const VtScreen& vt, std::string_view text) {
 }
 
 }  // namespace digipat::testing
+
+// The first check of a test on its session (a ProgramSession or a
+// ShellSession): when the session needed a pseudo-terminal and none opened,
+// the test is skipped with the one reason (or fails with it, when they are
+// required); otherwise the session must have started.
+#define ASSERT_SESSION_STARTED(session)                                                   \
+  do {                                                                                    \
+    if ((session).NoPseudoTerminal() && !::digipat::testing::PseudoTerminalsRequired()) { \
+      GTEST_SKIP() << ::digipat::testing::kNoPseudoTerminals;                             \
+    }                                                                                     \
+    ASSERT_TRUE((session).Started())                                                      \
+        << ((session).NoPseudoTerminal() ? ::digipat::testing::kNoPseudoTerminals         \
+                                         : "the session did not start");                  \
+  } while (false)
+
+// For a test whose sessions start inside its helpers: skipped (or failed,
+// when they are required) with the one reason when no pseudo-terminal opens.
+#define SKIP_WITHOUT_PSEUDO_TERMINALS()                         \
+  do {                                                          \
+    if (!::digipat::testing::PseudoTerminalsOpen()) {           \
+      if (!::digipat::testing::PseudoTerminalsRequired()) {     \
+        GTEST_SKIP() << ::digipat::testing::kNoPseudoTerminals; \
+      }                                                         \
+      FAIL() << ::digipat::testing::kNoPseudoTerminals;         \
+    }                                                           \
+  } while (false)

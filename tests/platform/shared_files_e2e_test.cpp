@@ -117,7 +117,7 @@ TEST_P(SharedStdout, StatusFlagsAreLeftAlone) {
   const SharedCase& c = GetParam();
   if (c.sends_signals && testing::kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ProgramSession session(kProgramPath, c.launch);
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   FlagWatch watch(session.SharedStdoutWriter());
   c.until_waiting(session);
   watch.Look();
@@ -192,7 +192,7 @@ TEST(SharedPrinterFile, TwoRunsInterleaveWholeLines) {
   for (int i = 0; i < kRuns; ++i) {
     sessions.push_back(std::make_unique<ProgramSession>(
         kProgramPath, Launch{.err = Stream::kPipe, .args = {"--printer", path}}));
-    ASSERT_TRUE(sessions.back()->Started());
+    ASSERT_SESSION_STARTED(*sessions.back());
     ASSERT_TRUE(sessions.back()->WaitFor([](const VtScreen& vt) {
       return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE && vt.CursorVisible();
     }));

@@ -43,7 +43,10 @@ class ShellSession {
     winsize size{};
     size.ws_row = 25;
     size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) {
+      no_pseudo_terminal_ = true;
+      return;
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
     fcntl(slave_, F_SETFD, FD_CLOEXEC);
@@ -90,6 +93,8 @@ class ShellSession {
   ShellSession& operator=(const ShellSession&) = delete;
 
   bool Started() const { return shell_ > 0; }
+  // No pseudo-terminal opened for the shell.
+  bool NoPseudoTerminal() const { return no_pseudo_terminal_; }
 
   void Type(std::string_view keys) const {
     while (!keys.empty()) {
@@ -209,6 +214,7 @@ class ShellSession {
   int master_ = -1;
   int slave_ = -1;
   pid_t shell_ = -1;
+  bool no_pseudo_terminal_ = false;
   std::vector<std::string> environment_;
   std::string output_;
 };

@@ -62,9 +62,22 @@ TEST(TraceOption, FileHoldsEveryPresentationAndTheStreamIsUnchanged) {
   std::vector<std::string> lines;
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   ASSERT_EQ(lines.size(), 10001U);
-  EXPECT_TRUE(lines[0].starts_with("pass,character,shown_1,"));
-  EXPECT_TRUE(lines[1].starts_with("1,1,."));
-  EXPECT_TRUE(lines[10000].starts_with("1000,10,"));
+  EXPECT_TRUE(lines[0].starts_with("seed,pass,character,digit,shown_1,"));
+  EXPECT_TRUE(lines[1].starts_with("3,1,1,1,."));
+  EXPECT_TRUE(lines[10000].starts_with("3,1000,10,0,"));
+}
+
+// A seed typed at the prompt, after one the prompt refused, is the trace's.
+TEST(TraceOption, SeedTypedAtThePromptIsTheTracesSeed) {
+  const std::string path = std::string(DIGIPAT_BINARY_DIR) + "/teaching-trace-prompted.csv";
+  const HeadlessResult traced = RunWithArguments({"--trace", path}, "40000\r-32768\r");
+  EXPECT_EQ(traced.status, 0) << traced.err;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 10001U);
+  EXPECT_TRUE(lines[1].starts_with("-32768,1,1,1,.")) << lines[1];
+  EXPECT_TRUE(lines[10000].starts_with("-32768,1000,10,0,")) << lines[10000];
 }
 
 TEST(TraceOption, FailuresAreReportedWithStatusOne) {
@@ -111,7 +124,7 @@ std::string Cells(const VtScreen& vt, int row, int first, int last) {
 // the editor's start is kept in the build folder as a text capture.
 TEST(ViewOption, DrawsBesideTheDisplayAndOffersTheEditor) {
   ProgramSession session(kProgramPath, Launch{.args = {"--seed", "0", "--view"}});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ASSERT_TRUE(session.WaitFor(
       [](const VtScreen& vt) { return vt.RowText(14).starts_with("Your glyph"); }, 120s))
       << session.Screen().ScreenText();

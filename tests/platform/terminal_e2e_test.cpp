@@ -27,7 +27,7 @@ constexpr char kInsert[] = "\x1b[2~";
 class TerminalEndToEnd : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(session_.Started());
+    ASSERT_SESSION_STARTED(session_);
     ASSERT_TRUE(session_.WaitFor([](const VtScreen& vt) {
       return RowStartsWith(vt, 1, kSeedPrompt);
     })) << session_.Screen().ScreenText();
@@ -188,7 +188,7 @@ namespace {
 
 TEST(TerminalRedirection, StandardInputFromAPipe) {
   ProgramSession session(kProgramPath, Launch{.in = Stream::kPipe});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   session.Feed("abc\r");
   session.EndInput();
   EXPECT_EQ(session.WaitForExit(), kRunErrorStatus) << session.Screen().ScreenText();
@@ -202,7 +202,7 @@ TEST(TerminalRedirection, StandardInputFromAPipe) {
 
 TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
   ProgramSession session(kProgramPath, Launch{.out = Stream::kPipe});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   // Ready when the line editor shows its cursor (keys typed before raw mode would echo).
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
     return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
@@ -225,7 +225,7 @@ TEST(TerminalRedirection, StandardOutputToAPipeKeysFromTheTerminal) {
 
 TEST(TerminalRedirection, StandardOutputToAPipeGetsTheWholeByteStream) {
   ProgramSession session(kProgramPath, Launch{.out = Stream::kPipe});
-  ASSERT_TRUE(session.Started());
+  ASSERT_SESSION_STARTED(session);
   ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
     return vt.CursorShapeValue() == VTERM_PROP_CURSORSHAPE_UNDERLINE;
   }));

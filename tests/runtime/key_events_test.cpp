@@ -102,7 +102,7 @@ class HoldLog final : public EventWaiter {
  public:
   struct Observer final : HoldObserver {
     explicit Observer(std::vector<std::string>& log) : entries(log) {}
-    void OnHold(bool held) override { entries.push_back(held ? "view held" : "view goes on"); }
+    void OnHold(bool held) override { entries.emplace_back(held ? "view held" : "view goes on"); }
     std::vector<std::string>& entries;
   };
 
@@ -111,7 +111,7 @@ class HoldLog final : public EventWaiter {
     ASSERT_LT(waits, actions.size()) << "the pause never ends";
     actions[waits++]();
   }
-  void OnHold(bool held) override { entries.push_back(held ? "waiter held" : "waiter goes on"); }
+  void OnHold(bool held) override { entries.emplace_back(held ? "waiter held" : "waiter goes on"); }
 
   std::vector<std::string> entries;
   Observer view{entries};
@@ -123,7 +123,7 @@ class HoldLog final : public EventWaiter {
 // the poll returns or stops the run, whatever ends it; first to the view,
 // then to the waiter.
 TEST(KeyEvents, AHoldIsToldAsItBeginsAndAsItEnds) {
-  const std::vector<std::string> kHeldOnce = {"view held", "waiter held", "wait", "view goes on",
+  const std::vector<std::string> held_once = {"view held", "waiter held", "wait", "view goes on",
                                               "waiter goes on"};
   struct Case {
     const char* name;
@@ -143,7 +143,7 @@ TEST(KeyEvents, AHoldIsToldAsItBeginsAndAsItEnds) {
     log.actions = {[&] { c.while_held(events); }};
     events.PostPauseKey();
     EXPECT_EQ(testing::ErrorOf([&] { events.Poll(log); }), c.stop) << c.name;
-    EXPECT_EQ(log.entries, kHeldOnce) << c.name;
+    EXPECT_EQ(log.entries, held_once) << c.name;
   }
 
   // Nothing held, nothing told: no pause, or one ended before the poll.

@@ -6,6 +6,7 @@
 #include <mpfr.h>
 #endif
 
+#include <algorithm>
 #include <bit>
 #include <cfloat>
 #include <cstdint>
@@ -204,8 +205,9 @@ float ReferenceErrorStep(float target, float output, float error) {
 }
 
 // The whole trace of seed 0, line by line from the reference activations (bit
-// patterns) and the display's texts in tests/data.
-std::vector<std::string> ReferenceTrace() {
+// patterns) and the display's texts in tests/data; each glyph's digit is its
+// label in the training set.
+std::vector<std::string> ReferenceTrace(const TrainerState& loaded) {
   const auto shown = testing::ReferenceDataLines("seed0-display.txt");
   const auto bits = testing::ReferenceDataLines("seed0-activations.txt");
   std::vector<std::string> lines{std::string(TraceHeader())};
@@ -216,7 +218,8 @@ std::vector<std::string> ReferenceTrace() {
     int character = 0;
     shown_in >> pass >> character;
     bits_in >> pass >> character;
-    std::string line = std::to_string(pass) + "," + std::to_string(character);
+    const std::string& label = loaded.Labels.at(static_cast<std::size_t>(character));
+    std::string line = "0," + std::to_string(pass) + "," + std::to_string(character) + "," + label;
     std::array<float, 10> outputs{};
     for (int j = 0; j < 10; ++j) {
       std::string text;
@@ -247,6 +250,7 @@ TEST(PresentationTrace, SeedZeroIsTheReference) {
   testing::TrainerFixture f(0);
   StringDevice device;
   PresentationTrace trace(device);
+  trace.SetSeed(0);
   PresentationObserver* observers[] = {&trace};
   NoDisplay none;
   ObservedDisplay display(none, observers);
@@ -254,7 +258,7 @@ TEST(PresentationTrace, SeedZeroIsTheReference) {
   f.trainer.TrainNetwork(display);
   ASSERT_TRUE(trace.Flush());
   EXPECT_GT(device.writes, 10) << "the buffer is written as it fills";
-  const std::vector<std::string> expected = ReferenceTrace();
+  const std::vector<std::string> expected = ReferenceTrace(f.state);
   ASSERT_EQ(expected.size(), 10001U);
   std::size_t at = 0;
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -353,6 +357,44 @@ TEST(PresentationTrace, AFailedWriteEndsTheRunAndIsNotTriedAgain) {
   EXPECT_EQ(device.writes, 1);
 }
 
+// The seed and the glyph's digit lead each line; at the widest values every
+// field is still whole.
+TEST(PresentationTrace, LinesLeadWithTheSeedAndTheGlyphsDigit) {
+  const struct {
+    std::int16_t seed;
+    int pass;
+    int character;
+    std::string_view leading;
+  } cases[] = {{0, 1, 1, "0,1,1,1,"},
+               {-1, 7, 9, "-1,7,9,9,"},
+               {32767, 1000, 10, "32767,1000,10,0,"},
+               {-32768, 1000, 10, "-32768,1000,10,0,"}};
+  // Nine digits and a two-digit exponent, the longest shortest text of a
+  // Single; and shown as ".####", the longest overflowed field.
+  const auto widest = BitCast<float>(std::uint32_t{0x9E55B61C});
+  for (const auto& c : cases) {
+    PresentationRecord record;
+    record.pass = c.pass;
+    record.character = c.character;
+    record.target = 10;
+    record.outputs.fill(widest);
+    record.squared_error = widest;
+    const std::string line(FormatTraceLine(c.seed, record).View());
+    EXPECT_TRUE(line.starts_with(c.leading)) << line;
+    EXPECT_TRUE(line.ends_with(",-1.13137854e-20,10,-1.13137854e-20,0\n")) << line;
+    EXPECT_EQ(std::count(line.begin(), line.end(), ','), 26) << line;
+  }
+  PresentationRecord widest_line;
+  widest_line.pass = 1000;
+  widest_line.character = 10;
+  widest_line.target = 10;
+  widest_line.outputs.fill(widest);
+  widest_line.squared_error = widest;
+  EXPECT_EQ(FormatTraceLine(-32768, widest_line).Size(), kMaxTraceLineLength);
+  const std::string_view header = TraceHeader();
+  EXPECT_TRUE(header.starts_with("seed,pass,character,digit,shown_1,")) << header;
+  EXPECT_EQ(std::count(header.begin(), header.end(), ','), 26);
+}
 PresentationRecord Presented(int pass, int character, Single error, bool recognised) {
   PresentationRecord record;
   record.pass = pass;
