@@ -73,9 +73,15 @@ struct ProgramRun {
   // The progress display, with the observers when there are any.
   DisplayPoints* shown = &display;
 
+  void TellSeed(std::int16_t given) const {
+    for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnSeed(given);
+  }
   // Each observer is given the trained network once the training has ended.
   void TellTrained() const {
     for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnTrained(state);
+  }
+  void TellEnded(ErrorCode reason) const {
+    for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnEnded(reason);
   }
 
  private:
@@ -107,6 +113,7 @@ void ProgramSequence(ProgramRun& run) {
     run.seed = SeedPrompt(run.output, run.editor, run.generator);
   }
   if (run.trace) run.trace->SetSeed(*run.seed);
+  run.TellSeed(*run.seed);
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
@@ -202,6 +209,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
+  run->TellEnded(termination_reason);
   ExitSequence(termination_reason, location, run->screen, host, events);
   // The terminal went away while the run ended (in the key wait).
   if (events.StopReason() == kHangUp) termination_reason = kHangUp;

@@ -101,8 +101,10 @@ export async function launchBrowser() {
   };
 }
 
-// One tab on the page, its errors collected; `query` as in "?rate=50".
-export async function openPage(browser, query = '') {
+// One tab on the page, its errors collected; `query` as in "?rate=50". It is
+// ready at the seed prompt, or, with `prompt` false (a link's seed), once
+// its first run has begun.
+export async function openPage(browser, query = '', { prompt = true } = {}) {
   const page = await browser.newPage();
   // Tall enough for the whole page and its panel in one screenshot.
   await page.setViewport({ width: 1400, height: 1300 });
@@ -119,7 +121,11 @@ export async function openPage(browser, query = '') {
   const url = pathToFileURL(required('DIGIPAT_PAGE')).href + query;
   await page.goto(url, { waitUntil: 'load' });
   const session = new PageSession(page, errors);
-  await session.waitForPrompt();
+  if (prompt) {
+    await session.waitForPrompt();
+  } else {
+    await session.waitFor('the first run', () => window.digipat?.state !== 'loading');
+  }
   return session;
 }
 
@@ -208,6 +214,19 @@ export class PageSession {
 }
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// The screen once it has not changed for half a second (ten looks).
+export async function screenSettled(session) {
+  let last = await session.screenText();
+  const end = Date.now() + 10_000;
+  for (let quiet = 0; quiet < 10 && Date.now() < end; ) {
+    await sleep(50);
+    const now = await session.screenText();
+    quiet = now === last ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
 
 // The screen as rows, each checked to be 80 characters wide.
 export function screenRows(text) {
