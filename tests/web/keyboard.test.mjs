@@ -82,10 +82,11 @@ test('the glyph editor\'s pixels and digit buttons are a tab stop each, with the
     assert.equal((await activeElement(session)).label, expected, `after ${keys}`);
     assert.deepEqual(await tabStops(session, kPixels), [expected], `the pixels' tab stop after ${keys}`);
   }
+  // Space turns the pixel over; the panel draws it at its next frame.
+  const was = await session.page.evaluate(() => document.activeElement.getAttribute('aria-pressed'));
   await session.press(' ');
-  assert.equal(await session.page.evaluate(
-    (s) => document.querySelector(`${s}[data-row="2"][data-column="1"]`).getAttribute('aria-pressed'), kPixels),
-  'true', 'Space did not set the pixel');
+  await session.waitFor('Space to turn the pixel over', (w) =>
+    document.activeElement.getAttribute('aria-pressed') === (w === 'true' ? 'false' : 'true'), was);
 
   // Tab goes to the digit buttons, as one stop; Shift+Tab comes back to the pixel last used.
   await session.press('Tab');
