@@ -1,6 +1,7 @@
-// The page around the program: the terminal, the rate control, the status
-// line and "New run". The program (digipat-page.js) draws into the terminal
-// and reads its keys; this file only moves bytes and shows what it reports.
+// The page around the program: the terminal, the rate, the status line, the
+// link and the page's public interface, window.digipat (docs/page-api.md).
+// The program (digipat-page.js) draws into the terminal and reads its keys;
+// this file only moves bytes and requests, and shows what the program reports.
 (function () {
   'use strict';
 
@@ -10,11 +11,18 @@
   // and its last position, "as fast as it can".
   const MAX_RATE = 3000;
   const FASTEST_POSITION = 100;
+  // The rate a class can follow the first passes at, unless the link says otherwise.
+  const DEFAULT_RATE = 20;
+  // The link's values, as the program's options take them.
+  const LINK_RATE = { min: 1, max: 100000 };
+  const LINK_SEED = { min: -32768, max: 32767 };
+  const FASTEST_WORD = 'fastest'; // the link's rate for "as fast as it can"
   const KEY_CHUNK = 1024; // the program's key buffer
   // The terminal's font sizes, in pixels, fitted to the page's layout.
   const MIN_FONT_SIZE = 4;
   const MAX_FONT_SIZE = 40;
   const FONT_SIZE_STEP = 0.25;
+  const CTRL_C = 3;
 
   // The colours of the PC's text mode, in the order of the ANSI colours.
   const theme = {
@@ -43,19 +51,74 @@
   followMotionPreference();
   leaveTerminalByEscThenTab();
 
+  // The link: ?seed=N&rate=R. A value the program's options would refuse is
+  // named in the status line and not used.
+  function readLinkValue(params, name, range) {
+    const text = params.get(name);
+    if (text === null) return { value: null };
+    // Whole decimal numbers only, as the options read them: digits with an
+    // optional minus sign, nothing before or after.
+    const value = /^-?[0-9]+$/.test(text) ? Number(text) : NaN;
+    if (value >= range.min && value <= range.max) return { value: value === 0 ? 0 : value };
+    return {
+      value: null,
+      error: `The link's ${name} "${text}" is not a whole number from ${range.min} to ${range.max}.`,
+    };
+  }
+
+  function readLink(search) {
+    const params = new URLSearchParams(search);
+    const errors = [];
+    let rate = DEFAULT_RATE;
+    if (params.get('rate') === FASTEST_WORD) {
+      rate = 0;
+    } else {
+      const asked = readLinkValue(params, 'rate', LINK_RATE);
+      if (asked.error) errors.push(asked.error + ` The page runs at ${DEFAULT_RATE} a second.`);
+      if (asked.value !== null) rate = asked.value;
+    }
+    const seed = readLinkValue(params, 'seed', LINK_SEED);
+    if (seed.error) errors.push(seed.error + ' The run asks for its seed.');
+    return { rate, seed: seed.value, errors };
+  }
+
+  const link = readLink(window.location.search);
+
+  // The public interface (docs/page-api.md).
   const page = {
+    version: 1,
     state: 'loading',
+    held: false,
+    rate: link.rate,
+    seed: link.seed,
     exitStatus: undefined,
     runs: 0,
-    screenText: screenText,
+    hold: hold,
+    resume: resume,
+    step: step,
+    stop: stop,
     newRun: newRun,
     setRate: setRate,
+    screenText: screenText,
+    sendKeys: sendKeys,
   };
-  window.digipatPage = page;
+  window.digipat = page;
+  window.digipatPage = page; // the name the page's first tests used
 
-  let reports = '';
+  function changed() {
+    document.dispatchEvent(new CustomEvent('digipat:change', {
+      detail: {
+        state: page.state, held: page.held, rate: page.rate,
+        exitStatus: page.exitStatus, seed: page.seed,
+      },
+    }));
+  }
+
   let runtimeReady = false;
-  let rate = rateFromAddress();
+  let linkErrors = link.errors.join(' ');
+  let reports = '';
+  let stopAsked = false; // this run's break came from stop(), not from the keys
+  let typedEarly = ''; // keys typed before the program could take them
 
   // The terminal's rows as shown, each padded to 80 characters.
   function screenText() {
@@ -74,9 +137,9 @@
   let sleeper = null;
   let sleepTimer = 0;
   const wakeChannel = new MessageChannel();
-  wakeChannel.port1.onmessage = resume;
+  wakeChannel.port1.onmessage = wakeProgram;
 
-  function resume() {
+  function wakeProgram() {
     if (sleepTimer !== 0) {
       clearTimeout(sleepTimer);
       sleepTimer = 0;
@@ -97,21 +160,58 @@
     if (timeoutMs === 0) {
       wakeChannel.port2.postMessage(0);
     } else if (timeoutMs > 0) {
-      sleepTimer = setTimeout(resume, timeoutMs);
+      sleepTimer = setTimeout(wakeProgram, timeoutMs);
     }
   }
 
   const encoder = new TextEncoder();
 
+  // Keys typed before the first run has begun are kept for it.
   function sendKeys(data) {
-    if (!runtimeReady) return;
-    const bytes = encoder.encode(data);
+    const text = String(data);
+    if (page.state === 'loading') {
+      typedEarly += text;
+      return;
+    }
+    const bytes = encoder.encode(text);
     for (let start = 0; start < bytes.length; start += KEY_CHUNK) {
       const chunk = bytes.subarray(start, start + KEY_CHUNK);
+      if (chunk.includes(CTRL_C)) stopAsked = false;
       Module.HEAPU8.set(chunk, Module._digipat_page_key_buffer());
       Module._digipat_page_keys(chunk.length);
     }
     wake();
+  }
+
+  // Each request to the run under way: true when it applied.
+  function request(exported) {
+    if (page.state !== 'running') return false;
+    const applied = exported() === 1;
+    if (applied) wake();
+    return applied;
+  }
+
+  function hold() { return request(Module._digipat_page_hold); }
+  function resume() { return request(Module._digipat_page_resume); }
+  function step() { return request(Module._digipat_page_step); }
+
+  function stop() {
+    const applied = request(Module._digipat_page_stop);
+    if (applied) stopAsked = true;
+    return applied;
+  }
+
+  // The link follows the page: the rate as set, the seed once a run's is known.
+  function writeLink() {
+    const params = new URLSearchParams(window.location.search);
+    params.set('rate', page.rate === 0 ? FASTEST_WORD : String(page.rate));
+    if (page.seed === null) params.delete('seed');
+    else params.set('seed', String(page.seed));
+    try {
+      history.replaceState(history.state, '', '?' + params.toString() + window.location.hash);
+    } catch (error) {
+      // Some browsers refuse it for pages opened from a file: the link stays.
+    }
   }
 
   // The rate control.
@@ -127,21 +227,27 @@
     return Math.min(FASTEST_POSITION - 1, Math.max(0, position));
   }
 
-  function rateFromAddress() {
-    const asked = new URLSearchParams(window.location.search).get('rate');
-    if (asked === null || !/^\d+$/.test(asked)) return 0;
-    return Number(asked);
+  // 0: as fast as it can; otherwise a whole number of presentations a second
+  // that the link could hold.
+  function setRate(perSecond) {
+    const asked = Number(perSecond);
+    if (!Number.isInteger(asked) || asked < 0 || asked > LINK_RATE.max) return false;
+    applyRate(asked);
+    writeLink();
+    return true;
   }
 
-  function setRate(perSecond) {
-    rate = Math.max(0, Math.floor(Number(perSecond) || 0));
-    rateControl.value = String(positionOfRate(rate));
+  function applyRate(perSecond) {
+    const before = page.rate;
+    page.rate = perSecond;
+    rateControl.value = String(positionOfRate(page.rate));
     showRate();
-    if (runtimeReady) Module._digipat_page_set_rate(rate);
+    if (runtimeReady) Module._digipat_page_set_rate(page.rate);
+    if (before !== page.rate) changed();
   }
 
   function showRate() {
-    const text = rate === 0 ? 'as fast as it can' : rate + ' a second';
+    const text = page.rate === 0 ? 'as fast as it can' : page.rate + ' a second';
     rateText.textContent = text;
     rateControl.setAttribute('aria-valuetext', text);
   }
@@ -228,14 +334,35 @@
   }
 
   // Runs.
+  // The status line: what happened, in words.
 
   function showStatus(text) {
-    statusLine.textContent = reports ? text + ' ' + reports : text;
+    const parts = [text];
+    if (linkErrors) parts.push(linkErrors);
+    if (reports) parts.push(reports);
+    statusLine.textContent = parts.join(' ');
   }
+
+  function endingWords(status, message) {
+    if (status === 0 && !message) return 'The run ended normally.';
+    if (status === 130) return stopAsked ? 'Stopped.' : 'Stopped with Ctrl+C.';
+    if (message) return `${message}: the run stopped with an error.`;
+    return `The run stopped (status ${status}).`;
+  }
+
+  function runningWords() {
+    return page.seed === null ? 'The run has begun: type a seed at the prompt.'
+      : `The run has begun with seed ${page.seed}.`;
+  }
+
+  // Runs.
 
   function newRun() {
     if (page.state !== 'ended') return false;
     reports = '';
+    linkErrors = '';
+    page.seed = null;
+    writeLink();
     newRunButton.disabled = true;
     Module._digipat_page_new_run();
     wake();
@@ -247,42 +374,92 @@
   terminalElement.addEventListener('click', function () { term.focus(); });
   term.onData(sendKeys);
 
+  // A hidden or frozen page: a paced run goes on at its rate from its return.
+  function restartPace() {
+    if (runtimeReady) Module._digipat_page_restart_pace();
+  }
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'visible') restartPace();
+  });
+  document.addEventListener('resume', restartPace);
+
+  // What the panel hands over for a frame is shown once the terminal has
+  // taken the frame's bytes.
+  let frameActions = [];
+
   window.Module = {
-    digipatWrite: function (bytes) { term.write(bytes); },
+    digipatWithFrame: function (action) { frameActions.push(action); },
+    digipatWrite: function (bytes) {
+      const actions = frameActions;
+      frameActions = [];
+      if (actions.length === 0) {
+        term.write(bytes);
+        return;
+      }
+      term.write(bytes, function () { actions.forEach(function (action) { action(); }); });
+    },
     digipatSleep: sleep,
     digipatReport: function (text) {
-      reports += text.trim() + ' ';
-      reports = reports.trimStart();
-      showStatus(statusLine.textContent);
+      reports = (reports + ' ' + text.trim()).trim();
+      showStatus(statusLine.dataset.words || '');
     },
     digipatRunStarted: function () {
       page.runs += 1;
       page.exitStatus = undefined;
+      page.held = false;
       page.state = 'running';
+      stopAsked = false;
       newRunButton.disabled = true;
-      showStatus('Running.');
+      setWords(runningWords());
+      changed();
+      if (typedEarly) {
+        const keys = typedEarly;
+        typedEarly = '';
+        setTimeout(function () { sendKeys(keys); }, 0);
+      }
     },
-    digipatRunEnded: function (status) {
+    digipatSeed: function (seed) {
+      if (page.seed === seed) return;
+      page.seed = seed;
+      writeLink();
+      changed();
+    },
+    digipatHeld: function (held) {
+      page.held = Boolean(held);
+      setWords(page.held ? 'Held: any key resumes' : runningWords());
+      changed();
+    },
+    digipatRunEnded: function (status, message) {
       page.exitStatus = status;
+      page.held = false;
       page.state = 'ended';
       newRunButton.disabled = false;
-      showStatus('The run has ended with status ' + status + '.');
+      setWords(endingWords(status, message));
+      changed();
       newRunButton.focus({ preventScroll: true });
     },
     onRuntimeInitialized: function () {
       runtimeReady = true;
-      Module._digipat_page_set_rate(rate);
+      Module._digipat_page_set_rate(page.rate);
+      if (page.seed !== null) Module._digipat_page_set_seed(page.seed);
     },
     onAbort: function (what) {
       page.state = 'ended';
-      showStatus('The program failed: ' + what);
+      setWords('The program failed: ' + what);
+      changed();
     },
   };
 
-  setRate(rate);
+  function setWords(text) {
+    statusLine.dataset.words = text;
+    showStatus(text);
+  }
+
+  applyRate(page.rate);
+  if (linkErrors) setWords('Loading the program…');
   term.focus();
   const program = document.createElement('script');
   program.src = 'digipat-page.js';
-  program.onerror = function () { showStatus('digipat-page.js did not load.'); };
+  program.onerror = function () { setWords('digipat-page.js did not load.'); };
   document.body.appendChild(program);
 })();

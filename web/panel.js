@@ -1,8 +1,10 @@
 // The panel beside the terminal: the glyph presented, the ten outputs, the
 // learning curve and the score, then the glyph editor once a run has ended.
-// The program hands its data to window.digipatPanelFeed; the panel keeps the
-// latest of it and draws at most once an animation frame. Every number it
-// prints comes from the program as text: the bars and the curve are drawing only.
+// The program hands its data to window.digipatPanelFeed with the terminal's
+// frame that shows it, so that the panel shows what the terminal shows; the
+// panel keeps the latest and draws at most once an animation frame. Every
+// number it prints comes from the program as text: the bars and the curve
+// are drawing only.
 (function () {
   "use strict";
 
@@ -18,7 +20,7 @@
   const kCurveColours = { text: "--panel-curve-text", grid: "--panel-curve-grid", line: "--panel-curve-line" };
 
   const state = {
-    exports: null, // the program's functions: latest, tryGlyph, trainingGlyph
+    exports: null, // the program's functions: tryGlyph, trainingGlyph
     shown: null, // the outputs the bars show: a presentation or a glyph tried
     recognised: null,
     passes: [],
@@ -26,10 +28,8 @@
     curveDrawn: 0, // how many of the points the curve has
     curveDrawnAt: -Infinity,
     curveTimer: 0,
-    presentationWaiting: false,
     frameRequested: false,
     dirty: false,
-    editorWaiting: false, // the run has ended normally; the editor is yet to be offered
     editorReady: false,
     editorGlyph: 0,
     editorMessage: "",
@@ -106,10 +106,13 @@
       list.appendChild(bar.item);
     }
     const legend = element("p", { class: "legend", text: "T: the target   \u25c0: the highest output" });
+    const neuronTen = element("p", { class: "legend", text: "\u201cNeuron # 10\u201d on the terminal is the digit 0." });
+    view.outputsTitle = element("h3", { id: "outputs-title", text: "Outputs" });
     return element("section", { class: "panel-outputs", "aria-labelledby": "outputs-title" }, [
-      element("h3", { id: "outputs-title", text: "Outputs" }),
+      view.outputsTitle,
       list,
       legend,
+      neuronTen,
     ]);
   }
 
@@ -271,15 +274,21 @@
     });
   }
 
+  // No glyph yet: the panel at the start of a run.
+  const kNothingShown = { pass: -1, character: 0, glyph: 0, target: 0, highest: 0, values: [], texts: [] };
+
   function drawGlyph(shown) {
     drawPixels(view.glyphCells, shown.glyph);
     const presented = shown.pass > 0;
     let caption = `Pass ${shown.pass}, the glyph of ${digitOf(shown.target)}`;
     if (!presented) caption = shown.target > 0 ? `The training glyph of ${digitOf(shown.target)}` : "Not a training glyph";
-    const title = presented ? "Glyph presented" : "Your glyph";
+    if (shown.pass < 0) caption = "No glyph yet";
+    const title = presented || shown.pass < 0 ? "Glyph presented" : "Your glyph";
     setText(view.glyphTitle, title);
     setText(view.glyphCaption, caption);
     setAttribute(view.glyph, "aria-label", `${title}: ${caption}`);
+    // The editor's outputs are the network's after its last change, not a presentation's.
+    setText(view.outputsTitle, presented || shown.pass < 0 ? "Outputs" : "Outputs of the trained network, after its last change");
   }
 
   function drawBars(shown) {
@@ -303,21 +312,10 @@
   function draw(now) {
     state.frameRequested = false;
     if (!state.drawing) return;
-    if (state.presentationWaiting && state.exports) {
-      state.presentationWaiting = false;
-      state.exports.latest(); // hands the latest presentation to feed.latest
-    }
-    if (state.editorWaiting) {
-      state.editorWaiting = false;
-      state.editorReady = true;
-      tryEditorGlyph();
-    }
     if (state.dirty) {
       state.dirty = false;
-      if (state.shown) {
-        drawGlyph(state.shown);
-        drawBars(state.shown);
-      }
+      drawGlyph(state.shown || kNothingShown);
+      drawBars(state.shown || kNothingShown);
       setText(view.recognised, recognisedText());
       drawEditor();
     }
@@ -410,19 +408,14 @@
       state.passes = [];
       state.errors = [];
       state.curveDrawn = -1; // the old curve is cleared at the next frame
-      state.presentationWaiting = false;
-      state.editorWaiting = false;
       state.editorReady = false;
       state.editorMessage = "";
       changed();
     },
-    presented() {
-      state.presentationWaiting = true;
-      requestDraw();
-    },
+    // The presentation whose display the terminal has just been given.
     latest(data) {
       state.shown = data;
-      state.dirty = true;
+      changed();
     },
     passEnded(pass, error, recognised) {
       state.passes.push(pass);
@@ -430,12 +423,14 @@
       state.recognised = recognised;
       changed();
     },
-    // Called from within the run: the editor is offered at the next frame,
-    // once the program has returned to the page.
+    // After a normal end: the editor is offered with the last glyph
+    // presented; the bars keep the final display's outputs until the editor
+    // is used.
     trained(glyph) {
       state.editorGlyph = glyph;
-      state.editorWaiting = true;
-      requestDraw();
+      state.editorMessage = "";
+      state.editorReady = true;
+      changed();
     },
     tried(data) {
       state.shown = data;
@@ -458,6 +453,13 @@
     recognisedText,
     outputs() {
       return state.shown ? state.shown.values.slice() : [];
+    },
+    // What the glyph, the bars and their texts show: pass 0 for a glyph of the
+    // editor's, null when nothing is shown.
+    shown() {
+      if (!state.shown) return null;
+      const { pass, character, glyph, target, texts } = state.shown;
+      return { pass, character, glyph, target, texts: texts.slice(), title: view.outputsTitle.textContent };
     },
     editorReady() {
       return state.editorReady;

@@ -11,6 +11,7 @@ CellGrid::CellGrid(TextSize size)
     : size_(size),
       cells_(static_cast<std::size_t>(std::max(size.rows, 0)) *
              static_cast<std::size_t>(std::max(size.columns, 0))),
+      written_(cells_.size(), 0),
       may_hold_text_(static_cast<std::size_t>(std::max(size.rows, 0)), false) {}
 
 void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
@@ -24,11 +25,12 @@ void CellGrid::WriteRun(int row, int column, std::span<const std::uint8_t> codes
   if (length == 0 || run.Empty()) return;
   const std::int64_t skipped = run.left - std::int64_t{column};
   const auto from = codes.begin() + static_cast<std::ptrdiff_t>(skipped);
-  std::transform(from, from + (run.right - run.left + 1),
-                 cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, run.left)),
-                 [attribute](std::uint8_t code) {
-                   return Cell{code, attribute};
-                 });
+  const auto at = static_cast<std::ptrdiff_t>(Index(row, run.left));
+  const int count = run.right - run.left + 1;
+  std::transform(from, from + count, cells_.begin() + at, [attribute](std::uint8_t code) {
+    return Cell{code, attribute};
+  });
+  std::fill_n(written_.begin() + at, count, std::uint8_t{1});
   MarkWritten(row);
 }
 
@@ -40,6 +42,9 @@ bool CellGrid::ScrollUp(int top, int bottom, std::uint8_t attribute) {
   const std::ptrdiff_t moved = window.bottom - window.top;
   std::copy(first + width, first + (moved + 1) * width, first);
   std::fill_n(first + moved * width, width, Cell{kBlank, attribute});
+  const auto marks = written_.begin() + static_cast<std::ptrdiff_t>(Index(window.top, 1));
+  std::copy(marks + width, marks + (moved + 1) * width, marks);
+  std::fill_n(marks + moved * width, width, std::uint8_t{0});
   const auto flags = may_hold_text_.begin() + (window.top - 1);
   std::copy(flags + 1, flags + moved + 1, flags);
   flags[moved] = attribute != kNormalAttribute;
@@ -54,8 +59,10 @@ void CellGrid::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   for (int row = inside.top; row <= inside.bottom; ++row) {
     const auto flag = may_hold_text_.begin() + (row - 1);
     if (normal && !*flag) continue;  // all Cell{} already
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(Index(row, inside.left)),
-                inside.right - inside.left + 1, Cell{kBlank, attribute});
+    const auto at = static_cast<std::ptrdiff_t>(Index(row, inside.left));
+    const int count = inside.right - inside.left + 1;
+    std::fill_n(cells_.begin() + at, count, Cell{kBlank, attribute});
+    std::fill_n(written_.begin() + at, count, std::uint8_t{0});
     // A part of a row may leave text beside it; another attribute is text too.
     if (whole_rows || !normal) *flag = !normal;
   }

@@ -45,8 +45,11 @@ inline TextRect Intersect(const TextRect& a, const TextRect& b) {
 
 // The cells of a screen of a fixed size, row by row, rows and columns counted
 // from 1; every cell starts blank with the normal attribute. Writes, scrolls
-// and blanks are clipped to the grid: what lies outside is left out. Nothing is
-// allocated after construction.
+// and blanks are clipped to the grid: what lies outside is left out. Each cell
+// also knows whether it was written since it was last blanked: a blank that
+// text put there is the text's, a blank left by a clear is nobody's (a layer
+// shown in the grid's free cells shows through it). Nothing is allocated after
+// construction.
 class CellGrid {
  public:
   explicit CellGrid(TextSize size);
@@ -63,22 +66,37 @@ class CellGrid {
   std::span<const Cell> Row(int row) const {
     return std::span<const Cell>(cells_).subspan(Index(row, 1), ColumnCount());
   }
+  // Per cell of a row inside the grid, column 1 first: nonzero when it was
+  // written since its last blanking (by a write, or moved by a scroll).
+  std::span<const std::uint8_t> WrittenRow(int row) const {
+    return std::span<const std::uint8_t>(written_).subspan(Index(row, 1), ColumnCount());
+  }
+  // A cell that nothing was written to since it was blanked, and that shows
+  // the normal blank: what a clear leaves.
+  bool FreeAt(int row, int column) const {
+    const std::size_t index = Index(row, column);
+    return written_[index] == 0 && cells_[index] == Cell{};
+  }
   // Returns false, and writes nothing, when the place lies outside the grid.
   bool WriteCell(int row, int column, Cell cell) {
     if (!Contains(row, column)) return false;
-    cells_[Index(row, column)] = cell;
+    const std::size_t index = Index(row, column);
+    cells_[index] = cell;
+    written_[index] = 1;
     MarkWritten(row);
     return true;
   }
   // The codes along `row` from `column` on, all in `attribute`.
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
-  // Moves rows top+1..bottom up by one, and row `bottom` becomes blank in
-  // `attribute`. Returns false when no row of the window lies in the grid.
+  // Moves rows top+1..bottom up by one (each cell with its written mark),
+  // and row `bottom` becomes blank in `attribute`, written by nobody. Returns false when no row of
+  // the window lies in the grid.
   bool ScrollUp(int top, int bottom, std::uint8_t attribute);
   // How many cells of the rectangle lie inside the grid.
   int CellsInside(const TextRect& rect) const { return Intersect(rect, Bounds()).CellCount(); }
-  // Rows of the rectangle that are whole blank rows already (nothing written
-  // on them since) are left as they are: the same cells either way.
+  // The cells of the rectangle become blanks in `attribute`, written by
+  // nobody. Rows of the rectangle that are whole blank rows already (nothing
+  // written on them since) are left as they are: the same cells either way.
   void BlankRect(const TextRect& rect, std::uint8_t attribute);
 
  private:
@@ -91,6 +109,8 @@ class CellGrid {
 
   TextSize size_;
   std::vector<Cell> cells_;
+  // Per cell: 1 when written since its last blanking, else 0.
+  std::vector<std::uint8_t> written_;
   // Per row: whether it may hold anything but Cell{}. False only for a row
   // known to be all blanks in the normal attribute.
   std::vector<bool> may_hold_text_;

@@ -217,6 +217,8 @@ void SuspendJob() noexcept { kill(0, SIGTSTP); }
 
 bool TakeRedrawRequest() noexcept { return g_state.redraw.exchange(false); }
 
+unsigned ContinueCount() noexcept { return g_state.continues.load(); }
+
 bool HangUpsIgnored() noexcept { return !g_state.hang_up_handled; }
 
 void EndBySignal(int signal_number) {

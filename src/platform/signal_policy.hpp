@@ -29,6 +29,10 @@ void SuspendJob() noexcept;
 // True once after SIGWINCH or SIGCONT.
 bool TakeRedrawRequest() noexcept;
 
+// How many times the process has been continued (SIGCONT) since the start;
+// a change tells the program's thread that the run was stopped meanwhile.
+unsigned ContinueCount() noexcept;
+
 // Whether SIGHUP was ignored when the program started (as under nohup).
 bool HangUpsIgnored() noexcept;
 

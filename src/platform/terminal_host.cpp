@@ -328,8 +328,16 @@ void TerminalHost::SetRate(int per_second) {
   show_every_display_ = per_second > 0 && per_second <= kFramesPerSecond;
 }
 
+void TerminalHost::OnHold(bool held) {
+  if (!held) schedule_.Restart(MonotonicNs());
+}
+
 bool TerminalHost::WaitForTurn() {
   const std::int64_t now = MonotonicNs();
+  if (const unsigned continues = ContinueCount(); continues != continues_seen_) {
+    continues_seen_ = continues;
+    schedule_.Restart(now);
+  }
   if (schedule_.TakeTurn(now)) {
     // The turn comes at the clear that begins a display: the whole one
     // before it goes out first, however late the turn or the last frame.

@@ -115,6 +115,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
 
   // EventWaiter: shows the screen and waits briefly for a key event.
   void WaitForKeyEvent() override;
+  // When a hold ends, a paced run goes on at its rate from then on.
+  void OnHold(bool held) override;
   // `per_second` presentations a second on average; 0, as at start: no
   // pacing. At a rate the frames keep up with, every presentation's display
   // is shown whole before the next presentation begins.
@@ -125,6 +127,8 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // What a write that waits gives up for: a break or a stop. After Start.
   GiveUpWatch GiveUpFor() const { return GiveUpWatch{wake_read_fd_, events_}; }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
+  // After a stop and continue the run goes on at its rate from then on: the
+  // time stopped is not made up.
   bool WaitForTurn() override;
 
  private:
@@ -152,8 +156,9 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   ConsoleFiles files_;
   TerminalCapabilities capabilities_;  // read before the display is made
   TerminalDisplay display_;
-  KeyboardReader keyboard_;  // rings the display's bell: after it
-  TurnSchedule schedule_;    // on the monotonic clock
+  KeyboardReader keyboard_;      // rings the display's bell: after it
+  TurnSchedule schedule_;        // on the monotonic clock
+  unsigned continues_seen_ = 0;  // ContinueCount() at the schedule's last turn
   bool show_every_display_ = false;
   bool started_ = false;
   bool finished_ = false;

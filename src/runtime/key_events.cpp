@@ -54,11 +54,20 @@ void KeyEvents::TakeEvents() noexcept {
   if ((events & kStopEvent) != 0) stop_pending_ = true;
 }
 
+void KeyEvents::TellHold(EventWaiter& waiter, bool held) {
+  if (hold_observer_ != nullptr) hold_observer_->OnHold(held);
+  waiter.OnHold(held);
+}
+
 void KeyEvents::Poll(EventWaiter& waiter) {
   TakeEvents();
-  while (Paused()) {
-    waiter.WaitForKeyEvent();
-    TakeEvents();
+  if (Paused()) {
+    TellHold(waiter, true);
+    while (Paused()) {
+      waiter.WaitForKeyEvent();
+      TakeEvents();
+    }
+    TellHold(waiter, false);
   }
   if (stop_pending_) RaiseRunError(stop_reason_.load(std::memory_order_relaxed));
   if (break_pending_) {

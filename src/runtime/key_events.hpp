@@ -8,12 +8,26 @@
 
 namespace digipat {
 
+// Told by the poll when a pause begins to hold the run (true), before its
+// first wait, and when the run goes on (false), before the poll returns or
+// stops the run.
+class HoldObserver {
+ public:
+  virtual void OnHold(bool held) = 0;
+
+ protected:
+  ~HoldObserver() = default;
+};
+
 // What the program does while the run is paused: wait until a key event may
 // have arrived (the platform draws the screen and blocks for a short while).
-class EventWaiter {
+// The waiter is told of every hold too: a paced run goes on at its rate from
+// the moment the hold ends, without making up the time held.
+class EventWaiter : public HoldObserver {
  public:
   virtual ~EventWaiter() = default;
   virtual void WaitForKeyEvent() = 0;
+  void OnHold(bool /*held*/) override {}
   // Whether the run is paced: it then waits for its turn before each
   // presentation.
   virtual bool Paced() const { return false; }
@@ -64,8 +78,12 @@ class KeyEvents {
 
   // Acts on the pending events; waits while paused; on a pending stop raises
   // its reason; on a pending break clears it and stops the run with BreakStop
-  // (raises the interruption).
+  // (raises the interruption). A pause is told to the hold observer, then
+  // to the waiter, as it begins and as it ends.
   void Poll(EventWaiter& waiter);
+  // Who else is told of each pause (the program's view); null: nobody. For
+  // the program's thread, between polls.
+  void SetHoldObserver(HoldObserver* observer) noexcept { hold_observer_ = observer; }
 
   // Drops every pending event except a stop and ends a pause, without acting
   // (the run is ending and waits for its last key).
@@ -87,12 +105,14 @@ class KeyEvents {
   // returns true when it was paused or about to pause.
   bool PostDependingOnPause(std::uint8_t event, std::uint8_t while_pausing) noexcept;
   void TakeEvents() noexcept;
+  void TellHold(EventWaiter& waiter, bool held);
 
   std::atomic<std::uint8_t> state_{0};
   std::atomic<ErrorCode> stop_reason_{0};
   bool break_pending_ = false;
   bool stop_pending_ = false;
   bool printer_echo_ = false;
+  HoldObserver* hold_observer_ = nullptr;
 };
 
 static_assert(std::atomic<std::uint8_t>::is_always_lock_free);

@@ -67,11 +67,13 @@ void ShowLayerInBlanks(const CellGrid& drawn, const CellGrid& layer, CellGrid& s
   const TextSize size = drawn.Size();
   for (int row = 1; row <= size.rows; ++row) {
     const std::span<const Cell> drawn_row = drawn.Row(row);
+    const std::span<const std::uint8_t> written = drawn.WrittenRow(row);
     const std::span<const Cell> layer_row = layer.Row(row);
     for (int column = 1; column <= size.columns; ++column) {
       const auto index = static_cast<std::size_t>(column - 1);
-      shown.WriteCell(row, column,
-                      drawn_row[index] == Cell{} ? layer_row[index] : drawn_row[index]);
+      // A blank that the program wrote (inside a line of text) is its own.
+      const bool free = written[index] == 0 && drawn_row[index] == Cell{};
+      shown.WriteCell(row, column, free ? layer_row[index] : drawn_row[index]);
     }
   }
 }

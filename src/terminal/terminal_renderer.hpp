@@ -75,8 +75,10 @@ class TerminalRenderer {
 void AppendAttributeSequence(std::uint8_t attribute, ColourMode colours, std::string& out);
 
 // `shown` becomes `drawn` with the cells of `layer` in the cells that `drawn`
-// leaves blank (Cell{}), so that the layer never hides what was drawn; all
-// three grids are of one size. What a terminal is sent with a view layer.
+// leaves free (blanked and not written since), so that the layer never hides
+// what was drawn: text written over the layer replaces it whole, the blanks
+// between its words included. All three grids are of one size. What a
+// terminal is sent with a view layer.
 void ShowLayerInBlanks(const CellGrid& drawn, const CellGrid& layer, CellGrid& shown);
 
 }  // namespace digipat

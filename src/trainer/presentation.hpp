@@ -2,8 +2,10 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <span>
 
+#include "runtime/error_code.hpp"
 #include "trainer/forward_pass.hpp"
 #include "trainer/trainer.hpp"
 
@@ -43,13 +45,19 @@ int TargetNeuron(const NetworkOutputs& targets);
 
 PresentationRecord RecordPresentation(const TrainerState& state);
 
-// Receives every presentation, at display point 3, and the trained network
-// when the training has ended normally.
+// Receives the run's seed once it is known, every presentation, at display
+// point 3, the trained network when the training has ended normally, and the
+// reason the run ended.
 class PresentationObserver {
  public:
   virtual ~PresentationObserver() = default;
+  // The seed given beforehand or typed at the prompt, before the weights are filled.
+  virtual void OnSeed(std::int16_t /*seed*/) {}
   virtual void OnPresentation(const PresentationRecord& record) = 0;
   virtual void OnTrained(const TrainerState& /*trained*/) {}
+  // Before the run's ending is shown: 0 after a normal end, otherwise the
+  // code of the error or the interruption that ended it.
+  virtual void OnEnded(ErrorCode /*reason*/) {}
 };
 
 // The progress display, followed at display point 3 by the observers: the

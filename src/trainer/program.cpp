@@ -36,7 +36,8 @@ constexpr auto kOpeningLines = std::to_array<ProgramLine>({100, 125, 150, 250, 3
 struct ProgramRun {
   ProgramRun(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,
              const RunOptions& options)
-      : screen(host),
+      : key_events(events),
+        screen(host),
         output(screen, host, events, printer),
         editor(screen, host, events, waiter),
         hook(events, waiter),
@@ -48,8 +49,13 @@ struct ProgramRun {
     // A paced run waits at the clear that begins each presentation's display,
     // while the screen shows the whole display before it.
     if (waiter.Paced()) hook.PaceAt(kPresentationClearLine.Number());
+    if (view) events.SetHoldObserver(&*view);
   }
+  ~ProgramRun() { key_events.SetHoldObserver(nullptr); }
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
 
+  KeyEvents& key_events;
   Screen screen;
   TextOutput output;
   LineEditor editor;
@@ -67,9 +73,15 @@ struct ProgramRun {
   // The progress display, with the observers when there are any.
   DisplayPoints* shown = &display;
 
+  void TellSeed(std::int16_t given) const {
+    for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnSeed(given);
+  }
   // Each observer is given the trained network once the training has ended.
   void TellTrained() const {
     for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnTrained(state);
+  }
+  void TellEnded(ErrorCode reason) const {
+    for (std::size_t i = 0; i < observed_count; ++i) observers[i]->OnEnded(reason);
   }
 
  private:
@@ -98,8 +110,9 @@ void ProgramSequence(ProgramRun& run) {
   if (run.seed) {
     run.generator.ReseedFromInteger(*run.seed);
   } else {
-    SeedPrompt(run.output, run.editor, run.generator);
+    run.seed = SeedPrompt(run.output, run.editor, run.generator);
   }
+  run.TellSeed(*run.seed);
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
@@ -195,6 +208,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   if (termination_reason == 0) termination_reason = LastOutputEnding(host);
   const auto location =
       termination_reason == kInterruption ? std::nullopt : FailureLocation(run->hook);
+  run->TellEnded(termination_reason);
   ExitSequence(termination_reason, location, run->screen, host, events);
   // The terminal went away while the run ended (in the key wait).
   if (events.StopReason() == kHangUp) termination_reason = kHangUp;

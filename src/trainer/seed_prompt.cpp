@@ -9,11 +9,13 @@
 
 namespace digipat {
 
-void SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generator) {
+std::int16_t SeedPrompt(TextOutput& output, LineEditor& editor, RandomGenerator& generator) {
   output.PutString(MessageText(kSeedQuestionText));
   constexpr std::array kItems{ValueKind::kInt16};
   const auto values = LineInput(output, editor, "", LineInputFlags{}, kItems);
-  generator.ReseedFromInteger(std::get<NumberValue>(values.front()).AsInt16());
+  const std::int16_t seed = std::get<NumberValue>(values.front()).AsInt16();
+  generator.ReseedFromInteger(seed);
+  return seed;
 }
 
 }  // namespace digipat

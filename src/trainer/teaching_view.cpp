@@ -20,6 +20,7 @@ constexpr std::uint8_t kUpPointer = 30;
 constexpr std::uint8_t kBlankCode = ' ';
 
 constexpr std::string_view kLegend = "T target  \x11 highest";
+constexpr std::string_view kHeldText = "Held: any key resumes";
 constexpr std::string_view kGlyphTitle = "Glyph     ";
 constexpr std::string_view kEditorTitle = "Your glyph";
 constexpr std::string_view kCurveTitle = "Pass error, passes 1 to 1000";
@@ -86,6 +87,14 @@ void TeachingView::ShowEditor(const GlyphEditor& editor) {
   DrawBars(editor.Outputs(), editor.MatchingTarget(), true);
   DrawGlyph(editor.Pixels());
   DrawCursorMarks(editor.CursorRow(), editor.CursorColumn());
+  console_.ViewChanged();
+}
+
+void TeachingView::OnHold(bool held) {
+  for (std::size_t i = 0; i < kHeldText.size(); ++i) {
+    Put(kHeldRow, kDigitColumn + static_cast<int>(i),
+        held ? static_cast<std::uint8_t>(kHeldText[i]) : kBlankCode);
+  }
   console_.ViewChanged();
 }
 

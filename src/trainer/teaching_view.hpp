@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/cell_grid.hpp"
+#include "runtime/key_events.hpp"
 #include "trainer/glyph_editor.hpp"
 #include "trainer/pass_tally.hpp"
 #include "trainer/presentation.hpp"
@@ -17,6 +18,7 @@ namespace digipat {
 // and rows 14 to 24 (the glyph, the score and the learning curve); row 13,
 // where the cursor waits, and row 25 stay free.
 //
+//   row 11, col 52: "Held: any key resumes" while a pause holds the run.
 //   rows 1-10, col 52: the neuron's digit; cols 54-69: its output as a bar of
 //   16 cells in half-cell steps; col 71: "T" for the target; col 72: a
 //   left-pointing triangle for the highest output (every one on a tie);
@@ -29,7 +31,9 @@ namespace digipat {
 //   column for 20 passes, in block and shade glyphs.
 //
 // Each update writes only the cells that change, and tells the console.
-class TeachingView final : public PresentationObserver, public GlyphEditorView {
+class TeachingView final : public PresentationObserver,
+                           public GlyphEditorView,
+                           public HoldObserver {
  public:
   static constexpr int kFirstBarRow = 1;
   static constexpr int kDigitColumn = 52;
@@ -38,6 +42,7 @@ class TeachingView final : public PresentationObserver, public GlyphEditorView {
   static constexpr int kTargetMarkColumn = 71;
   static constexpr int kHighestMarkColumn = 72;
   static constexpr int kValueColumn = 74;
+  static constexpr int kHeldRow = 11;
   static constexpr int kLegendRow = 12;
   static constexpr int kTitleRow = 14;
   static constexpr int kGlyphRow = 15;
@@ -56,6 +61,8 @@ class TeachingView final : public PresentationObserver, public GlyphEditorView {
 
   void OnPresentation(const PresentationRecord& record) override;
   void ShowEditor(const GlyphEditor& editor) override;
+  // The held line while a pause holds the run; blanks again when it goes on.
+  void OnHold(bool held) override;
 
   // The curve's height of a pass error, in half cells: 0 (at most 0.001) to 20.
   static int CurveLevel(Single pass_error);

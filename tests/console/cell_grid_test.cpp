@@ -233,22 +233,20 @@ TEST(CellGrid, WriteCellLeavesOutPlacesOutsideTheGrid) {
 
 // The grid leaves rows it knows to be blank alone when they are blanked. A
 // plain model that blanks every cell it is told to must end with the same
-// cells after any series of writes, scrolls and blanks, clipped or not.
+// cells, and the same written marks, after any series of writes, scrolls and
+// blanks, clipped or not.
 class PlainGrid {
  public:
   explicit PlainGrid(TextSize size)
       : size_(size), cells_(static_cast<std::size_t>(size.rows * size.columns)) {}
-  void Set(int row, int column, Cell cell) {
-    if (row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns) {
-      cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)] = cell;
-    }
-  }
-  Cell At(int row, int column) const {
-    return cells_[static_cast<std::size_t>((row - 1) * size_.columns + column - 1)];
-  }
+  void Set(int row, int column, Cell cell) { Put(row, column, {cell, true}); }
+  Cell At(int row, int column) const { return cells_[Index(row, column)].cell; }
+  bool Written(int row, int column) const { return cells_[Index(row, column)].written; }
   void Blank(int top, int left, int bottom, int right, std::uint8_t attribute) {
     for (int row = top; row <= bottom; ++row) {
-      for (int column = left; column <= right; ++column) Set(row, column, Cell{' ', attribute});
+      for (int column = left; column <= right; ++column) {
+        Put(row, column, {Cell{' ', attribute}, false});
+      }
     }
   }
   void Scroll(int top, int bottom, std::uint8_t attribute) {
@@ -257,15 +255,28 @@ class PlainGrid {
     if (top > bottom) return;
     for (int row = top; row < bottom; ++row) {
       for (int column = 1; column <= size_.columns; ++column) {
-        Set(row, column, At(row + 1, column));
+        Put(row, column, cells_[Index(row + 1, column)]);
       }
     }
     Blank(bottom, 1, bottom, size_.columns, attribute);
   }
 
  private:
+  struct Place {
+    Cell cell;
+    bool written = false;
+  };
+  std::size_t Index(int row, int column) const {
+    return static_cast<std::size_t>((row - 1) * size_.columns + column - 1);
+  }
+  void Put(int row, int column, Place place) {
+    if (row >= 1 && row <= size_.rows && column >= 1 && column <= size_.columns) {
+      cells_[Index(row, column)] = place;
+    }
+  }
+
   TextSize size_;
-  std::vector<Cell> cells_;
+  std::vector<Place> cells_;
 };
 
 TEST(CellGrid, BlanksOfRowsKnownBlankLeaveTheSameCells) {
@@ -280,12 +291,14 @@ TEST(CellGrid, BlanksOfRowsKnownBlankLeaveTheSameCells) {
     const int top = pick(0, 6);
     const int kind = pick(0, 5);
     if (kind == 0) {
+      // A written blank is text too: it is no longer free.
       const int column = pick(0, 7);
-      grid.WriteCell(top, column, Cell{'x', attribute});
-      plain.Set(top, column, Cell{'x', attribute});
+      const Cell cell{pick(0, 1) == 0 ? std::uint8_t{'x'} : std::uint8_t{' '}, attribute};
+      grid.WriteCell(top, column, cell);
+      plain.Set(top, column, cell);
     } else if (kind == 1) {
       const int column = pick(-1, 6);
-      const std::string_view text = std::string_view("abc").substr(0, pick(0, 3));
+      const std::string_view text = std::string_view("a c").substr(0, pick(0, 3));
       grid.WriteRun(top, column, Codes(text), attribute);
       for (std::size_t i = 0; i < text.size(); ++i) {
         plain.Set(top, column + static_cast<int>(i), Cell{Codes(text)[i], attribute});
@@ -307,6 +320,9 @@ TEST(CellGrid, BlanksOfRowsKnownBlankLeaveTheSameCells) {
     for (int row = 1; row <= kModelSize.rows; ++row) {
       for (int column = 1; column <= kModelSize.columns; ++column) {
         ASSERT_EQ(grid.CellAt(row, column), plain.At(row, column))
+            << "step " << step << ", row " << row << ", column " << column;
+        ASSERT_EQ(grid.WrittenRow(row)[static_cast<std::size_t>(column - 1)] != 0,
+                  plain.Written(row, column))
             << "step " << step << ", row " << row << ", column " << column;
       }
     }

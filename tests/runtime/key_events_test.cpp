@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -93,6 +94,73 @@ TEST(KeyEvents, BreakWhilePausedOnlyResumes) {
   EXPECT_FALSE(PollStops(events, waiter));
   EXPECT_FALSE(events.Paused());
   EXPECT_FALSE(events.Attention());
+}
+
+// Who was told of a hold, and when: "view" and "waiter" entries in order,
+// and "wait" for each wait while held.
+class HoldLog final : public EventWaiter {
+ public:
+  struct Observer final : HoldObserver {
+    explicit Observer(std::vector<std::string>& log) : entries(log) {}
+    void OnHold(bool held) override { entries.push_back(held ? "view held" : "view goes on"); }
+    std::vector<std::string>& entries;
+  };
+
+  void WaitForKeyEvent() override {
+    entries.emplace_back("wait");
+    ASSERT_LT(waits, actions.size()) << "the pause never ends";
+    actions[waits++]();
+  }
+  void OnHold(bool held) override { entries.push_back(held ? "waiter held" : "waiter goes on"); }
+
+  std::vector<std::string> entries;
+  Observer view{entries};
+  std::vector<std::function<void()>> actions;
+  std::size_t waits = 0;
+};
+
+// A pause is told as it begins, before the first wait, and as it ends, before
+// the poll returns or stops the run, whatever ends it; first to the view,
+// then to the waiter.
+TEST(KeyEvents, AHoldIsToldAsItBeginsAndAsItEnds) {
+  const std::vector<std::string> kHeldOnce = {"view held", "waiter held", "wait", "view goes on",
+                                              "waiter goes on"};
+  struct Case {
+    const char* name;
+    std::function<void(KeyEvents&)> while_held;
+    ErrorCode stop;
+  };
+  const Case cases[] = {
+      {"an ordinary key", [](KeyEvents& e) { e.PostOrdinaryKey(); }, testing::kNoError},
+      {"a break", [](KeyEvents& e) { e.PostBreak(); }, testing::kNoError},
+      {"the printer key", [](KeyEvents& e) { e.PostPrinterKey(); }, testing::kNoError},
+      {"a stop", [](KeyEvents& e) { e.PostStop(kHangUp); }, kHangUp},
+  };
+  for (const Case& c : cases) {
+    KeyEvents events;
+    HoldLog log;
+    events.SetHoldObserver(&log.view);
+    log.actions = {[&] { c.while_held(events); }};
+    events.PostPauseKey();
+    EXPECT_EQ(testing::ErrorOf([&] { events.Poll(log); }), c.stop) << c.name;
+    EXPECT_EQ(log.entries, kHeldOnce) << c.name;
+  }
+
+  // Nothing held, nothing told: no pause, or one ended before the poll.
+  KeyEvents events;
+  HoldLog log;
+  events.SetHoldObserver(&log.view);
+  events.Poll(log);
+  events.PostPauseKey();
+  events.PostOrdinaryKey();
+  events.Poll(log);
+  EXPECT_TRUE(log.entries.empty());
+  // Without an observer the waiter alone is told.
+  events.SetHoldObserver(nullptr);
+  log.actions = {[&] { events.PostOrdinaryKey(); }};
+  events.PostPauseKey();
+  events.Poll(log);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"waiter held", "wait", "waiter goes on"}));
 }
 
 TEST(KeyEvents, PrinterKeyTogglesEchoAndEndsAPause) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <random>
 #include <string>
@@ -160,6 +161,67 @@ TEST(TerminalRenderer, FullRedrawRepairsAGarbledTerminal) {
   renderer.RequestFullRedraw();
   vt.Feed(renderer.Render(grid, {1, 1}, CursorShape::kHidden));
   ExpectShows(vt, grid, "after full redraw");
+}
+
+// A view's layer in the program's free cells, drawn frame after frame: the
+// layer shows wherever the program's grid is free (blanked and not written
+// since), and text written over it replaces it whole, blanks included.
+TEST(ShowLayerInBlanks, TextOverTheLayerReplacesItWhole) {
+  constexpr TextSize kSmall{10, 4};
+  struct Case {
+    const char* name;
+    std::function<void(CellGrid&)> program;
+    std::vector<std::string> shown;
+  };
+  const std::vector<Case> cases = {
+      {"a line of text keeps its blanks",
+       [](CellGrid& g) { Put(g, 2, 1, "Hit any"); },
+       {"..........", "Hit any...", "..........", ".........."}},
+      {"a blank written alone is the program's",
+       [](CellGrid& g) { g.WriteCell(3, 5, Cell{}); },
+       {"..........", "..........", ".... .....", ".........."}},
+      {"a cleared row is free again",
+       [](CellGrid& g) {
+         Put(g, 2, 1, "a b c");
+         g.BlankRect({1, 1, 4, 10}, kNormalAttribute);
+       },
+       {"..........", "..........", "..........", ".........."}},
+      {"a partial blank frees only its cells",
+       [](CellGrid& g) {
+         Put(g, 2, 1, "abcd");
+         g.BlankRect({2, 2, 2, 3}, kNormalAttribute);
+       },
+       {"..........", "a..d......", "..........", ".........."}},
+      {"a scroll takes the text's blanks along and frees the row it brings in",
+       [](CellGrid& g) {
+         Put(g, 4, 1, "*Break*");
+         Put(g, 3, 1, "x y");
+         g.ScrollUp(1, 4, kNormalAttribute);
+       },
+       {"..........", "x y.......", "*Break*...", ".........."}},
+      {"a coloured blank is the program's",
+       [](CellGrid& g) {
+         g.BlankRect({1, 9, 1, 10}, kInverseAttribute);
+       },
+       {"........  ", "..........", "..........", ".........."}},
+  };
+  for (const Case& c : cases) {
+    CellGrid layer(kSmall);
+    for (int row = 1; row <= kSmall.rows; ++row) Put(layer, row, 1, std::string(10, '.'));
+    CellGrid drawn(kSmall);
+    CellGrid shown(kSmall);
+    TerminalRenderer renderer(kSmall, kSmall, true);
+    VtScreen vt(kSmall.rows, kSmall.columns);
+    ShowLayerInBlanks(drawn, layer, shown);
+    vt.Feed(renderer.Render(shown, {1, 1}, CursorShape::kHidden));
+    c.program(drawn);
+    ShowLayerInBlanks(drawn, layer, shown);
+    vt.Feed(renderer.Render(shown, {1, 1}, CursorShape::kHidden));
+    for (int row = 1; row <= kSmall.rows; ++row) {
+      EXPECT_EQ(vt.RowText(row), c.shown[static_cast<std::size_t>(row - 1)])
+          << c.name << ", row " << row;
+    }
+  }
 }
 
 TEST(TerminalRenderer, CursorShapesAndPlaces) {

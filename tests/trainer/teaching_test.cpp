@@ -29,6 +29,7 @@
 #include "trainer/pass_tally.hpp"
 #include "trainer/presentation.hpp"
 #include "trainer/presentation_trace.hpp"
+#include "trainer/program.hpp"
 #include "trainer/progress_display.hpp"
 #include "trainer/teaching_view.hpp"
 #include "trainer_fixture.hpp"
@@ -432,7 +433,7 @@ TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
       const CellGrid& layer = *host.ViewLayer();
       for (int row = 1; row <= 25; ++row) {
         for (int column = 1; column <= 80; ++column) {
-          if (layer.CellAt(row, column) != Cell{} && host.Grid().CellAt(row, column) != Cell{}) {
+          if (layer.CellAt(row, column) != Cell{} && !host.Grid().FreeAt(row, column)) {
             overlapped = true;
           }
         }
@@ -539,6 +540,51 @@ TEST(GlyphEditor, DigitKeysLoadTrainingGlyphsAndOutputsAreOneForwardPass) {
     editor.Apply(Char(' '));
     EXPECT_EQ(editor.MatchingTarget(), 0) << digit;
     EXPECT_NE(editor.Outputs(), ForwardPass(f.state, TrainingInputs(f.state, c))) << digit;
+  }
+}
+
+// Under the view a pause shows the held line beside the display while it
+// holds the run, and the line goes when the run goes on; the waiter hears of
+// both. Without the view nothing of it is drawn.
+TEST(TeachingView, AHoldShowsTheHeldLineWhileItHoldsTheRun) {
+  struct PauseAtFifth final : PresentationObserver {
+    explicit PauseAtFifth(KeyEvents& e) : events(e) {}
+    void OnPresentation(const PresentationRecord& /*record*/) override {
+      if (++count == 5) events.PostPauseKey();
+    }
+    KeyEvents& events;
+    int count = 0;
+  };
+  struct Waiter final : EventWaiter {
+    Waiter(MemoryHost& h, KeyEvents& e) : host(h), events(e) {}
+    void WaitForKeyEvent() override {
+      layer_while_held = LayerRow(*host.ViewLayer(), TeachingView::kHeldRow);
+      events.PostOrdinaryKey();
+    }
+    void OnHold(bool held) override { holds.push_back(held); }
+    MemoryHost& host;
+    KeyEvents& events;
+    std::string layer_while_held;
+    std::vector<bool> holds;
+  };
+  const std::string blank_row(80, ' ');
+  for (const bool view : {true, false}) {
+    MemoryHost host;
+    host.EnableViewLayer();
+    KeyEvents events;
+    Waiter waiter(host, events);
+    PauseAtFifth pauser(events);
+    host.PushText("0\r");
+    RunOptions options;
+    options.view = view;
+    options.observer = &pauser;
+    EXPECT_EQ(RunProgram(host, events, waiter, nullptr, options), kExitNormal) << view;
+    EXPECT_EQ(waiter.holds, (std::vector<bool>{true, false})) << view;
+    EXPECT_EQ(
+        waiter.layer_while_held,
+        view ? std::string(51, ' ') + "Held: any key resumes" + std::string(8, ' ') : blank_row);
+    EXPECT_EQ(LayerRow(*host.ViewLayer(), TeachingView::kHeldRow), blank_row) << view;
+    EXPECT_EQ(host.RowText(TeachingView::kHeldRow), blank_row) << view;
   }
 }
 

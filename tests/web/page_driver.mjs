@@ -101,11 +101,12 @@ export async function launchBrowser() {
   };
 }
 
-// One tab on the page, its errors collected; `query` as in "?rate=50".
-// `viewport` is puppeteer's (by default tall enough for the whole page and
-// its panel in one screenshot); `media` the CSS media features to emulate,
-// as [{ name: 'prefers-color-scheme', value: 'light' }].
-export async function openPage(browser, query = '', { viewport, media } = {}) {
+// One tab on the page, its errors collected; `query` as in "?rate=50". It is
+// ready at the seed prompt, or, with `prompt` false (a link's seed), once
+// its first run has begun. `viewport` is puppeteer's (by default tall enough
+// for the whole page and its panel in one screenshot); `media` the CSS media
+// features to emulate, as [{ name: 'prefers-color-scheme', value: 'light' }].
+export async function openPage(browser, query = '', { prompt = true, viewport, media } = {}) {
   const page = await browser.newPage();
   await page.setViewport(viewport ?? { width: 1400, height: 1300 });
   if (media) await page.emulateMediaFeatures(media);
@@ -122,7 +123,11 @@ export async function openPage(browser, query = '', { viewport, media } = {}) {
   const url = pathToFileURL(required('DIGIPAT_PAGE')).href + query;
   await page.goto(url, { waitUntil: 'load' });
   const session = new PageSession(page, errors);
-  await session.waitForPrompt();
+  if (prompt) {
+    await session.waitForPrompt();
+  } else {
+    await session.waitFor('the first run', () => window.digipat?.state !== 'loading');
+  }
   return session;
 }
 

@@ -3,7 +3,7 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, openPage } from './page_driver.mjs';
+import { launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -14,6 +14,16 @@ after(async () => {
 });
 
 const outputsOf = (session) => session.page.evaluate(() => window.digipatPanel.outputs());
+const shownOf = (session) => session.page.evaluate(() => window.digipatPanel.shown());
+
+// The ten outputs' texts of the display on the screen, as ".9814".
+function neuronTexts(screen) {
+  return screenRows(screen).slice(0, 10).map((row, index) => {
+    const match = /^Neuron # +(\d+) +actual = +(\S+) +target = +[01]/.exec(row);
+    assert.ok(match && Number(match[1]) === index + 1, `row ${index + 1}:\n${screen}`);
+    return match[2];
+  });
+}
 const pixel = (row, column) => `#glyph-editor [data-row="${row}"][data-column="${column}"]`;
 
 function assertOutputs(outputs) {
@@ -22,7 +32,7 @@ function assertOutputs(outputs) {
     assert.ok(Number.isFinite(value) && value >= 0 && value <= 1, `output ${index + 1}: ${value}`));
 }
 
-test('after a run: 1000 curve points, 10 of 10 recognised; a pixel moves the outputs', async () => {
+test('after a run: 1000 curve points, the final display in the bars, then the editor\'s', async () => {
   const session = await openPage(chromium.browser);
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   await session.press('0', 'Enter');
@@ -32,22 +42,32 @@ test('after a run: 1000 curve points, 10 of 10 recognised; a pixel moves the out
   assert.match(await session.page.evaluate(() => window.digipatPanel.recognisedText()),
     /\b10 of 10 recognised\b/);
   await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
-  const before = await outputsOf(session);
-  assertOutputs(before);
+  // The bars keep the final display's outputs, as the terminal shows them.
+  const final = await shownOf(session);
+  assert.equal(final.pass, 1000);
+  assert.equal(final.character, 10);
+  assert.deepEqual(final.texts, neuronTexts(await session.screenText()));
+  assert.equal(final.title, 'Outputs');
+  assertOutputs(await outputsOf(session));
 
   await session.page.click(pixel(1, 1));
   const toggled = await session.waitFor('outputs of the changed glyph',
-    (was) => {
-      const now = window.digipatPanel.outputs();
-      return JSON.stringify(now) !== JSON.stringify(was) && now;
-    }, before);
+    () => window.digipatPanel.shown()?.pass === 0 && window.digipatPanel.outputs());
   assertOutputs(toggled);
   await session.screenshot('page-panel-editor.png');
 
-  // The pixel back as it was: the same glyph gives the same outputs.
+  // The pixel back as it was: the last glyph presented, through the network
+  // after its last change, which is also what loading the glyph of 0 gives.
   await session.page.click(pixel(1, 1));
-  await session.waitFor('the first outputs again',
-    (was) => JSON.stringify(window.digipatPanel.outputs()) === JSON.stringify(was), before);
+  await session.waitFor('the outputs of the glyph again',
+    (was) => JSON.stringify(window.digipatPanel.outputs()) !== JSON.stringify(was), toggled);
+  const trained = await shownOf(session);
+  assert.equal(trained.glyph, final.glyph);
+  assert.match(trained.title, /trained network, after its last change/);
+  assert.notDeepEqual(trained.texts, final.texts, 'the last weight change moved no output');
+  await session.page.click('[data-digit="0"]');
+  await sleep(200);
+  assert.deepEqual(await shownOf(session), trained);
   session.assertNoErrors();
 }, { timeout: 300_000 });
 

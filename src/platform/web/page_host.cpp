@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "runtime/message_table.hpp"
+
 // The page's side (page.js sets these functions on the module).
 // clang-format off
 EM_JS(void, digipat_page_write, (const std::uint8_t* bytes, std::size_t length), {
@@ -14,7 +16,11 @@ EM_JS(void, digipat_page_report, (const char* text, std::size_t length), {
   Module['digipatReport'](new TextDecoder().decode(HEAPU8.subarray(text, text + length)));
 });
 EM_JS(void, digipat_page_run_started, (), { Module['digipatRunStarted'](); });
-EM_JS(void, digipat_page_run_ended, (int status), { Module['digipatRunEnded'](status); });
+EM_JS(void, digipat_page_run_ended, (int status, const char* message, std::size_t length), {
+  Module['digipatRunEnded'](status, UTF8ToString(message, length));
+});
+EM_JS(void, digipat_page_held, (bool held), { Module['digipatHeld'](held); });
+EM_JS(void, digipat_page_seed, (int seed), { Module['digipatSeed'](seed); });
 // Suspends the program (Asyncify) until the page calls back: after the
 // timeout, or sooner when keys or a request arrive.
 EM_JS(void, digipat_page_wait, (double timeout_ms), {
@@ -57,8 +63,9 @@ std::int64_t NowNs() { return static_cast<std::int64_t>(NowMs() * kNanosecondsPe
 
 PageHost* PageHost::current_ = nullptr;
 
-PageHost::PageHost(KeyEvents& events)
+PageHost::PageHost(KeyEvents& events, PagePanel& panel)
     : events_(events),
+      panel_(panel),
       grid_(kPageScreenSize),
       renderer_(kPageScreenSize, kPageScreenSize, true),
       last_yield_ms_(NowMs()) {
@@ -97,10 +104,11 @@ void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen begins a display.
-  if (!paced_run_ && 2 * cells >= grid_.Size().rows * grid_.Size().columns) {
-    WaitForDisplayTurn();
+  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) {
+    BetweenDisplays();
+    if (!paced_run_) WaitForDisplayTurn();
+    display_open_ = true;
   }
-  // A clear of most of the screen begins a display.
   grid_.BlankRect(rect, attribute);
   Changed();
 }
@@ -119,15 +127,31 @@ void PageHost::Bell() { digipat_page_write(&kBellByte, 1); }
 
 void PageHost::Changed() {
   dirty_ = true;
-  YieldIfDue();
+  if (!YieldDue()) return;
+  if (display_open_ && !kYieldAtEveryChange) {
+    yield_due_ = true;
+  } else {
+    Yield();
+  }
 }
 
-void PageHost::YieldIfDue() {
-  if (++calls_unclocked_ < kCallsPerClockReading) return;
+bool PageHost::YieldDue() {
+  if (++calls_unclocked_ < kCallsPerClockReading) return false;
   calls_unclocked_ = 0;
-  if (NowMs() - last_yield_ms_ < yield_interval_ms_) return;
+  return NowMs() - last_yield_ms_ >= yield_interval_ms_;
+}
+
+void PageHost::Yield() {
+  yield_due_ = false;
   DrawFrame();
   Sleep(0);
+}
+
+void PageHost::BetweenDisplays() {
+  if (yield_due_) Yield();
+  // A pause holds the whole display. With no break pending (the page's stop
+  // posts one only after a hold) the poll only pauses: it raises nothing.
+  if (!events_.Stopping() && events_.PostPauseNeutralKey()) events_.Poll(*this);
 }
 
 void PageHost::WaitForDisplayTurn() {
@@ -164,6 +188,7 @@ void PageHost::DrawFrame() {
   last_frame_ms_ = NowMs();
   const std::string_view frame = renderer_.Render(grid_, cursor_, shape_);
   if (frame.empty()) return;
+  panel_.FrameDrawn();
   digipat_page_write(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
 }
 
@@ -176,8 +201,12 @@ void PageHost::Sleep(double timeout_ms) {
     const double escape_left = std::max(0.0, escape_deadline_ms_ - NowMs());
     timeout_ms = timeout_ms < 0 ? escape_left : std::min(timeout_ms, escape_left);
   }
+  const double asleep_ms = NowMs();
   SuspendForPage(timeout_ms);
   last_yield_ms_ = NowMs();
+  if (timeout_ms >= 0 && last_yield_ms_ - asleep_ms - timeout_ms > kPageFrozenGapMs) {
+    RestartPace();
+  }
   ExpireEscape();
 }
 
@@ -187,7 +216,7 @@ void PageHost::WaitForKeyEvent() {
 }
 
 bool PageHost::KeyWaiting() {
-  YieldIfDue();
+  if (YieldDue()) Yield();
   return !queue_.Empty();
 }
 
@@ -243,6 +272,11 @@ void PageHost::Dispatch() {
         Bell();
         break;
       case KeyFate::kForProgram:
+        // A key during a step ends the hold that the step would take up again.
+        if (stepping_) {
+          stepping_ = false;
+          TellHeld(false);
+        }
         if (queue_.Push(decoded.key).bell) Bell();
         break;
     }
@@ -255,10 +289,92 @@ void PageHost::ExpireEscape() {
   Dispatch();
 }
 
+// Holds, steps and stops.
+
+bool PageHost::Hold() {
+  if (ended_) return false;
+  if (events_.PostPauseNeutralKey()) return false;  // held, or about to be
+  events_.PostPauseKey();
+  return true;
+}
+
+bool PageHost::Resume() {
+  if (ended_) return false;
+  if (stepping_) {  // the hold ends with the step's display
+    stepping_ = false;
+    TellHeld(false);
+    return true;
+  }
+  if (!events_.PostPauseNeutralKey()) return false;
+  events_.PostOrdinaryKey();
+  return true;
+}
+
+bool PageHost::Step() {
+  if (ended_) return false;
+  if (!held_ || stepping_ || !events_.Paused()) return false;
+  stepping_ = true;
+  events_.PostOrdinaryKey();
+  return true;
+}
+
+bool PageHost::Stop() {
+  if (ended_) return false;
+  if (events_.Stopping() || break_after_hold_) return false;
+  stepping_ = false;
+  if (!events_.PostPauseNeutralKey()) {
+    events_.PostBreak();
+    return true;
+  }
+  // A break while held, or about to be, would only end the hold: the hold
+  // ends first, and the break follows.
+  break_after_hold_ = true;
+  if (events_.Paused()) events_.PostOrdinaryKey();
+  return true;
+}
+
+void PageHost::RestartPace() { schedule_.Restart(NowNs()); }
+
+void PageHost::OnHold(bool held) {
+  if (break_after_hold_) {
+    if (held) {
+      events_.PostOrdinaryKey();  // a stop asked for before the hold began
+      return;
+    }
+    break_after_hold_ = false;
+    events_.PostBreak();
+  }
+  if (!held) RestartPace();
+  if (stepping_) {
+    if (!held) return;  // the step's own resume: held still, for the page
+    stepping_ = false;  // held again after the step's display
+  }
+  TellHeld(held);
+}
+
+void PageHost::TellHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  digipat_page_held(held);
+}
+
+void PageHost::OnSeed(std::int16_t seed) { digipat_page_seed(seed); }
+
+void PageHost::OnPresentation(const PresentationRecord& record) {
+  display_open_ = false;
+  // A step ends with its display whole: the next line holds the run again.
+  if (stepping_) events_.PostPauseKey();
+  panel_.OnPresentation(record);
+}
+
 // The page's side of a run.
 
 void TellPageRunStarted() { digipat_page_run_started(); }
-void TellPageRunEnded(int status) { digipat_page_run_ended(status); }
+
+void TellPageRunEnded(int status, ErrorCode reason) {
+  const std::string_view message = reason == 0 ? std::string_view() : MessageText(reason);
+  digipat_page_run_ended(status, message.data(), message.size());
+}
 void SuspendForPage(double timeout_ms) { digipat_page_wait(timeout_ms); }
 
 // What page.js calls: the keys of one input event, written first into the
@@ -278,6 +394,31 @@ EMSCRIPTEN_KEEPALIVE void digipat_page_set_rate(int per_second) {
   if (PageHost* const host = PageHost::Current()) {
     host->SetRate(page_rate);
   }
+}
+
+// The page's requests to the run under way: 1 when it applied, 0 when not.
+EMSCRIPTEN_KEEPALIVE int digipat_page_hold() {
+  PageHost* const host = PageHost::Current();
+  return host != nullptr && host->Hold() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int digipat_page_resume() {
+  PageHost* const host = PageHost::Current();
+  return host != nullptr && host->Resume() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int digipat_page_step() {
+  PageHost* const host = PageHost::Current();
+  return host != nullptr && host->Step() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int digipat_page_stop() {
+  PageHost* const host = PageHost::Current();
+  return host != nullptr && host->Stop() ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void digipat_page_restart_pace() {
+  if (PageHost* const host = PageHost::Current()) host->RestartPace();
 }
 
 }  // extern "C"

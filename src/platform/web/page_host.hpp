@@ -9,11 +9,13 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
+#include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/keyboard_rules.hpp"
 #include "terminal/terminal_renderer.hpp"
 #include "terminal/turn_schedule.hpp"
+#include "trainer/presentation.hpp"
 
 namespace digipat {
 
@@ -26,6 +28,9 @@ inline constexpr int kPageFramesPerSecond = 60;
 inline constexpr int kUnpacedFramesPerSecond = 30;
 // The most key bytes the page hands over in one call.
 inline constexpr std::size_t kPageKeyChunk = 1024;
+// A wake-up this much later than asked for means that the page was frozen or
+// hidden: the time is not made up.
+inline constexpr double kPageFrozenGapMs = 1000;
 
 // The console in a web page: the program draws an 80 by 25 grid, whose frames
 // go to the page's terminal as bytes; the keys are the bytes the terminal
@@ -42,10 +47,18 @@ inline constexpr std::size_t kPageKeyChunk = 1024;
 // keeps the lean hook of an unpaced run, and a rate set during it is kept at
 // the clear of most of the screen that begins each display, after the whole
 // display before it has been shown.
-class PageHost final : public ConsoleHost, public EventWaiter {
+//
+// While a presentation's display is drawn, the page's terminal gets no frame
+// and the browser no turn: both come between two displays, so that every
+// frame, and every hold, shows whole displays, and the panel (which the host
+// observes the presentations for) is handed the one shown with its frame.
+//
+// The page may hold the run, resume it, step it one presentation while it
+// is held and stop it; the host tells the page as a hold begins and ends.
+class PageHost final : public ConsoleHost, public EventWaiter, public PresentationObserver {
  public:
   // At the page's rate as it stands (the page may change it at any time).
-  explicit PageHost(KeyEvents& events);
+  PageHost(KeyEvents& events, PagePanel& panel);
   ~PageHost() override;
   PageHost(const PageHost&) = delete;
   PageHost& operator=(const PageHost&) = delete;
@@ -54,6 +67,16 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   void TakeKeys(std::span<const std::uint8_t> bytes);
   // `per_second` displays a second on average; 0: as fast as it can.
   void SetRate(int per_second);
+  // The page's requests, each true when it applies now: a hold (as Ctrl+S),
+  // its end, one presentation while held (held again after its display), and
+  // a break (as Ctrl+C; while held, the hold ends and the run breaks). None
+  // applies once the run shows its ending.
+  bool Hold();
+  bool Resume();
+  bool Step();
+  bool Stop();
+  // The page was hidden or frozen: a paced run goes on from now, at its rate.
+  void RestartPace();
   // The host of the run under way, the one the page's keys and rate go to;
   // null between runs.
   static PageHost* Current() { return current_; }
@@ -89,11 +112,28 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   // turn has come.
   bool Paced() const override { return paced_run_; }
   bool WaitForTurn() override;
+  void OnHold(bool held) override;
+
+  // PresentationObserver: the panel's, and where a display is whole.
+  void OnSeed(std::int16_t seed) override;
+  void OnPresentation(const PresentationRecord& record) override;
+  void OnTrained(const TrainerState& trained) override { panel_.OnTrained(trained); }
+  void OnEnded(ErrorCode reason) override {
+    ending_ = reason;
+    ended_ = true;
+  }
+  // Why the run ended, as OnEnded was told (0: normally, or not yet).
+  ErrorCode Ending() const { return ending_; }
 
  private:
   void Changed();
-  // The browser gets its turn when a frame interval has passed.
-  void YieldIfDue();
+  // Whether a frame interval has passed since the browser's last turn.
+  bool YieldDue();
+  // A frame, then the browser's turn.
+  void Yield();
+  // At the clear that begins a display: the frame and the turn put off while
+  // the last one was drawn, and a hold asked for meanwhile.
+  void BetweenDisplays();
   // In a run that started unpaced: waits for the turn of the display that a
   // clear begins, and holds a pause that is asked for meanwhile.
   void WaitForDisplayTurn();
@@ -105,10 +145,12 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   void PostControlKey(ControlKey key);
   void Dispatch();
   void ExpireEscape();
+  void TellHeld(bool held);
 
   static PageHost* current_;
 
   KeyEvents& events_;
+  PagePanel& panel_;
   CellGrid grid_;
   TerminalRenderer renderer_;
   CellPosition cursor_{};
@@ -116,7 +158,7 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   bool dirty_ = true;
   double last_yield_ms_ = 0;
   double yield_interval_ms_ = 0;
-  int calls_unclocked_ = 0;  // calls of YieldIfDue since the clock was read
+  int calls_unclocked_ = 0;  // calls of YieldDue since the clock was read
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
   bool paced_run_ = false;
@@ -124,12 +166,19 @@ class PageHost final : public ConsoleHost, public EventWaiter {
   KeyDecoder decoder_;
   TypeAheadQueue queue_;
   double escape_deadline_ms_ = 0;  // while the decoder holds an incomplete sequence
+  bool display_open_ = false;      // from the clear of a display until it is whole
+  bool yield_due_ = false;         // a turn of the browser put off until then
+  bool held_ = false;              // as the page was told
+  bool stepping_ = false;          // one presentation, then held again
+  bool break_after_hold_ = false;  // the page's stop while held
+  ErrorCode ending_ = 0;
+  bool ended_ = false;  // the run shows its ending: the page's requests no longer apply
 };
 
 // The page's side of a run: the page is told that a run starts and that it
-// has ended with `status`.
+// has ended with `status`, for `reason` (0: normally).
 void TellPageRunStarted();
-void TellPageRunEnded(int status);
+void TellPageRunEnded(int status, ErrorCode reason);
 // Suspends the program for `timeout_ms` at most (negative: until the page
 // wakes it, after keys or a request of its own).
 void SuspendForPage(double timeout_ms);

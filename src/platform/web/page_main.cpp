@@ -1,7 +1,11 @@
 // The program in a web page (digipat-page.js): run after run on the page's
-// terminal, each from the seed prompt, with the panel beside it.
+// terminal, each from the seed prompt (the first from the link's seed when
+// it has one), with the panel beside it.
 #include <emscripten.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
 
 #include "platform/web/page_host.hpp"
@@ -12,24 +16,23 @@
 namespace {
 
 bool new_run_asked = false;
+std::optional<std::int16_t> link_seed;
 
-// One whole run on a fresh screen with fresh key events; returns its status.
-int RunOnce(digipat::PagePanel& panel) {
+// One whole run on a fresh screen with fresh key events; tells the page how it ended.
+void RunOnce(digipat::PagePanel& panel) {
   digipat::KeyEvents events;
-  digipat::PageHost host(events);
+  digipat::PageHost host(events, panel);
   panel.BeginRun();
   digipat::TellPageRunStarted();
-  const digipat::RunOptions options{.seed = std::nullopt,
-                                    .trace = nullptr,
-                                    .view = false,
-                                    .line_trace = nullptr,
-                                    .observer = &panel};
+  const digipat::RunOptions options{
+      .seed = link_seed, .trace = nullptr, .view = false, .line_trace = nullptr, .observer = &host};
+  link_seed.reset();  // a new run asks for its seed
   // What escaped the program's own handling, reported below its last screen.
   std::string escaped;
   const int status = digipat::RunProgramAtTopLevel(host, events, host, nullptr, options, escaped);
   host.Flush();
   if (!escaped.empty()) host.WriteStderr("digipat: " + escaped + "\n");
-  return status;
+  digipat::TellPageRunEnded(status, host.Ending());
 }
 
 void WaitForNewRun() {
@@ -42,10 +45,20 @@ void WaitForNewRun() {
 // The page's "New run", once the last run has ended.
 extern "C" EMSCRIPTEN_KEEPALIVE void digipat_page_new_run() { new_run_asked = true; }
 
+// The seed of the page's link, for the first run, which then asks for none;
+// the page has checked it (-32768 to 32767).
+extern "C" EMSCRIPTEN_KEEPALIVE void digipat_page_set_seed(int seed) {
+  if (seed < std::numeric_limits<std::int16_t>::min() ||
+      seed > std::numeric_limits<std::int16_t>::max()) {
+    return;
+  }
+  link_seed = static_cast<std::int16_t>(seed);
+}
+
 int main() {
   static digipat::PagePanel panel;
   for (;;) {
-    digipat::TellPageRunEnded(RunOnce(panel));
+    RunOnce(panel);
     WaitForNewRun();
   }
 }

@@ -11,27 +11,27 @@
 // panel.js takes the data through window.digipatPanelFeed, when the page has
 // one. The outputs come as the Singles themselves (for the bars, drawing only)
 // and as the display's texts, one a line, for every number the panel prints.
+// What a frame shows is handed over through the page's digipatWithFrame, which
+// keeps it until the terminal has taken the frame's bytes.
 
 // A run begins; the feed is given the exports that it calls back.
 EM_JS(void, PanelBeginRun, (), {
   var feed = globalThis.digipatPanelFeed;
   if (!feed) return;
   feed.beginRun({
-    latest : Module["_digipat_panel_latest"],
     tryGlyph : Module["_digipat_panel_try_glyph"],
     trainingGlyph : Module["_digipat_panel_training_glyph"]
   });
 });
 
-// A presentation that the panel has yet to draw.
-EM_JS(void, PanelPresented, (), {
-  var feed = globalThis.digipatPanelFeed;
-  if (feed) feed.presented();
-});
-
 EM_JS(void, PanelPassEnded, (int pass, double error, int recognised), {
   var feed = globalThis.digipatPanelFeed;
-  if (feed) feed.passEnded(pass, error, recognised);
+  if (!feed) return;
+  var show = function() { feed.passEnded(pass, error, recognised); };
+  if (Module["digipatWithFrame"])
+    Module["digipatWithFrame"](show);
+  else
+    show();
 });
 
 // One set of ten outputs: `highest` has bit j - 1 set for each neuron j with
@@ -53,10 +53,15 @@ EM_JS(void, PanelOutputs,
           values : values,
           texts : shown
         };
-        if (kind == 0)
-          feed.latest(data);
-        else
+        if (kind != 0) {
           feed.tried(data);
+          return;
+        }
+        var show = function() { feed.latest(data); };
+        if (Module["digipatWithFrame"])
+          Module["digipatWithFrame"](show);
+        else
+          show();
       });
 
 EM_JS(void, PanelTrained, (int glyph), {
@@ -124,9 +129,6 @@ void SendOutputs(const ShownOutputs& shown) {
 
 // The panel of the run, for the exported functions.
 struct PanelExports {
-  static void Latest() {
-    if (current != nullptr) current->SendLatest();
-  }
   static void TryGlyph(unsigned bits) {
     if (current != nullptr) current->TryGlyph(bits);
   }
@@ -140,8 +142,10 @@ PagePanel* PanelExports::current = nullptr;
 
 void PagePanel::BeginRun() {
   latest_ = PresentationRecord{};
-  latest_announced_ = false;
+  latest_sent_ = true;
   tally_ = PassTally{};
+  pass_count_ = 0;
+  passes_sent_ = 0;
   trained_.reset();
   PanelExports::current = this;
   PanelBeginRun();
@@ -149,12 +153,9 @@ void PagePanel::BeginRun() {
 
 void PagePanel::OnPresentation(const PresentationRecord& record) {
   latest_ = record;
-  if (const std::optional<PassScore> score = tally_.Add(record)) {
-    PanelPassEnded(score->pass, static_cast<double>(score->error), score->recognised);
-  }
-  if (latest_announced_) return;
-  latest_announced_ = true;
-  PanelPresented();
+  latest_sent_ = false;
+  const std::optional<PassScore> score = tally_.Add(record);
+  if (score && pass_count_ < passes_.size()) passes_[pass_count_++] = *score;
 }
 
 void PagePanel::OnTrained(const TrainerState& trained) {
@@ -162,9 +163,13 @@ void PagePanel::OnTrained(const TrainerState& trained) {
   PanelTrained(GlyphBits(latest_.pixels));
 }
 
-void PagePanel::SendLatest() {
-  latest_announced_ = false;
-  if (latest_.pass == 0) return;
+void PagePanel::FrameDrawn() {
+  for (; passes_sent_ < pass_count_; ++passes_sent_) {
+    const PassScore& score = passes_[passes_sent_];
+    PanelPassEnded(score.pass, static_cast<double>(score.error), score.recognised);
+  }
+  if (latest_sent_) return;
+  latest_sent_ = true;
   SendOutputs({.kind = kLatestKind,
                .pass = latest_.pass,
                .character = latest_.character,
@@ -200,8 +205,6 @@ int PagePanel::TrainingGlyph(int digit) const {
 // The functions that panel.js calls, between the steps of a run or after it;
 // none of them waits.
 extern "C" {
-
-EMSCRIPTEN_KEEPALIVE void digipat_panel_latest() { digipat::PanelExports::Latest(); }
 
 EMSCRIPTEN_KEEPALIVE void digipat_panel_try_glyph(unsigned bits) {
   digipat::PanelExports::TryGlyph(bits);

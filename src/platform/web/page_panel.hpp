@@ -1,6 +1,8 @@
 // PagePanel: the page's panel beside the terminal, fed by every presentation.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <memory>
 
 #include "trainer/pass_tally.hpp"
@@ -9,22 +11,28 @@
 
 namespace digipat {
 
-// Hands each presentation to the page's panel (its glyph, output bars,
-// learning curve and score), and keeps the trained network after a normal
-// end, so that the panel's glyph editor can try it between runs.
+// The most passes a run has, each with its score on the learning curve.
+inline constexpr std::size_t kPanelPassCapacity = 1000;
+
+// Hands the panel (its glyph, output bars, learning curve and score) what
+// the page's terminal shows: the data of a frame go with the frame, so that
+// the panel never runs ahead of the terminal. Keeps the trained network
+// after a normal end, so that the panel's glyph editor can try it between runs.
 class PagePanel final : public PresentationObserver {
  public:
-  // A new run begins: the panel forgets the last one and its network.
+  // A new run begins: the panel forgets the last one and its network, and
+  // is cleared.
   void BeginRun();
   void OnPresentation(const PresentationRecord& record) override;
   void OnTrained(const TrainerState& trained) override;
+  // A frame of the terminal is about to be written: the presentation whose
+  // display the screen holds, and the passes it completes, go with it.
+  void FrameDrawn();
 
  private:
   // The page's exported functions reach the panel of the run through it.
   friend struct PanelExports;
 
-  // The latest presentation to panel.js, which asks for it when it draws.
-  void SendLatest();
   // One forward pass of the trained network over a glyph (bit m - 1 for
   // pixel m), its outputs to panel.js; a run error is shown, not raised.
   void TryGlyph(unsigned bits) const;
@@ -32,9 +40,12 @@ class PagePanel final : public PresentationObserver {
   // trained or for a digit no glyph has.
   int TrainingGlyph(int digit) const;
 
-  PresentationRecord latest_;
-  bool latest_announced_ = false;  // panel.js has been told of a presentation it has not yet taken
+  PresentationRecord latest_;  // the last presentation whose display is whole
+  bool latest_sent_ = true;    // with a frame already
   PassTally tally_;
+  std::array<PassScore, kPanelPassCapacity> passes_{};
+  std::size_t pass_count_ = 0;
+  std::size_t passes_sent_ = 0;
   std::unique_ptr<const TrainerState> trained_;
 };
 
