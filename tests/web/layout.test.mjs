@@ -21,8 +21,17 @@ const kTerminal = ['#terminal .xterm-screen'];
 const kControls = ['#hold', '#step', '#stop', '#new-run', '#rate', '#presentation', '#status'];
 const kPanel = ['#glyph-shown', '#output-bars', '#learning-curve'];
 
+// After a normal end, the laptop's screen has room for the glyph editor too.
+const kEditor = ['#glyph-editor', '.digit-buttons'];
+
 const kScreens = [
-  { name: '1366x768', viewport: { width: 1366, height: 768 }, seen: [...kTerminal, ...kControls, ...kPanel], beside: true },
+  {
+    name: '1366x768',
+    viewport: { width: 1366, height: 768 },
+    seen: [...kTerminal, ...kControls, ...kPanel],
+    seenAtEnd: kEditor,
+    beside: true,
+  },
   { name: '1024x768', viewport: { width: 1024, height: 768 }, seen: [...kTerminal, ...kControls, ...kPanel], beside: true },
   {
     name: '390x844',
@@ -42,7 +51,9 @@ function layoutOf(selectors) {
   const boxes = {};
   for (const selector of selectors) {
     const element = document.querySelector(selector);
-    boxes[selector] = element && element.getClientRects().length > 0 ? box(element) : null;
+    boxes[selector] = element && element.getClientRects().length > 0
+      ? { ...box(element), inPanel: element.closest('#panel') !== null }
+      : null;
   }
   const rows = document.querySelector('#terminal .xterm-rows');
   const root = document.documentElement;
@@ -66,10 +77,12 @@ function layoutOf(selectors) {
 }
 
 function assertSeen(layout, selectors, when) {
+  // The panel may scroll on its own: what is in it must be inside its box too.
   const outside = selectors.filter((selector) => {
     const b = layout.boxes[selector];
-    return !b || b.width === 0 || b.left < 0 || b.top < 0 || b.right > layout.width + 0.5 ||
-      b.bottom > layout.height + 0.5;
+    const within = b?.inPanel ? layout.panel : { left: 0, top: 0, right: layout.width, bottom: layout.height };
+    return !b || b.width === 0 || b.left < Math.max(0, within.left) - 0.5 || b.top < Math.max(0, within.top) - 0.5 ||
+      b.right > Math.min(layout.width, within.right) + 0.5 || b.bottom > Math.min(layout.height, within.bottom) + 0.5;
   });
   assert.deepEqual(outside, [], `${when}: not inside the window ${JSON.stringify(layout.boxes)}`);
   assert.equal(layout.scrollY, 0, `${when}: the page is scrolled`);
@@ -103,9 +116,10 @@ for (const screen of kScreens) {
     await session.press('0', 'Enter');
     await session.waitForEnd();
     await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
-    const end = await layout(session, screen.seen);
+    const seenAtEnd = [...screen.seen, ...(screen.seenAtEnd ?? [])];
+    const end = await layout(session, seenAtEnd);
     await session.screenshot(`layout-${screen.name}-end.png`);
-    assertSeen(end, screen.seen, 'at the end');
+    assertSeen(end, seenAtEnd, 'at the end');
     // The final screen's first rows stay in view with New run focused.
     assert.equal(await session.page.evaluate(() => document.activeElement.id), 'new-run');
     assert.ok(end.terminal.top >= 0, 'the final screen\'s top rows are scrolled away');
