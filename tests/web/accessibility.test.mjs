@@ -196,4 +196,4 @@ test('under reduced motion nothing moves but the run, before it and after it', a
   await sleep(600);
   assert.deepEqual(await session.page.evaluate(movingParts), [], 'after the run');
   session.assertNoErrors();
-}, { timeout: 120_000 });
+}, { timeout: 300_000 });

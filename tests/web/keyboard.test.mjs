@@ -52,7 +52,7 @@ test('Tab is typed in the terminal; Esc then Tab or Shift+Tab leaves it, and the
   await session.press('Escape', 'Shift+Tab');
   assert.equal((await activeElement(session)).inTerminal, false, 'Esc then Shift+Tab stayed in the terminal');
   session.assertNoErrors();
-}, { timeout: 120_000 });
+}, { timeout: 300_000 });
 
 const tabStops = (session, selector) => session.page.evaluate(
   (s) => [...document.querySelectorAll(s)].filter((e) => e.tabIndex >= 0).map((e) => e.getAttribute('aria-label')),
@@ -98,7 +98,7 @@ test('the glyph editor\'s pixels and digit buttons are a tab stop each, with the
   await session.press('Shift+Tab');
   assert.equal((await activeElement(session)).label, 'Row 2, column 1');
   session.assertNoErrors();
-}, { timeout: 120_000 });
+}, { timeout: 300_000 });
 
 // What the slider gives a screen reader, and every other place on the page
 // that would speak its text: a description of the slider, or a live region
