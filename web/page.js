@@ -374,14 +374,17 @@
   terminalElement.addEventListener('click', function () { term.focus(); });
   term.onData(sendKeys);
 
-  // A hidden or frozen page: a paced run goes on at its rate from its return.
-  function restartPace() {
-    if (runtimeReady) Module._digipat_page_restart_pace();
+  // A paced run waits while the page is hidden, and goes on at its rate from
+  // the page's return, or from a freeze's end: the time away is not made up.
+  function tellHidden(hidden) {
+    if (!runtimeReady) return;
+    Module._digipat_page_set_hidden(hidden);
+    wake();
   }
   document.addEventListener('visibilitychange', function () {
-    if (document.visibilityState === 'visible') restartPace();
+    tellHidden(document.visibilityState === 'hidden' ? 1 : 0);
   });
-  document.addEventListener('resume', restartPace);
+  document.addEventListener('resume', function () { tellHidden(-1); });
 
   // What the panel hands over for a frame is shown once the terminal has
   // taken the frame's bytes.
@@ -419,10 +422,11 @@
       }
     },
     digipatSeed: function (seed) {
-      if (page.seed === seed) return;
+      const before = page.seed;
       page.seed = seed;
       writeLink();
-      changed();
+      if (!page.held) setWords(runningWords()); // the training begins
+      if (before !== seed) changed();
     },
     digipatHeld: function (held) {
       page.held = Boolean(held);
@@ -442,6 +446,7 @@
       runtimeReady = true;
       Module._digipat_page_set_rate(page.rate);
       if (page.seed !== null) Module._digipat_page_set_seed(page.seed);
+      if (document.visibilityState === 'hidden') Module._digipat_page_set_hidden(1);
     },
     onAbort: function (what) {
       page.state = 'ended';

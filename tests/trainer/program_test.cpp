@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -188,10 +189,13 @@ TEST(Program, LostOutputFailsARunThatRanToItsEnd) {
   }
 }
 
-// An observer beside the console sees every presentation and, after a normal
-// end only, the trained network: the weights the last presentation left.
+// An observer beside the console sees the seed, every presentation and,
+// after a normal end only, the trained network: the weights the last
+// presentation left; then the reason the run ended.
 class CountingObserver final : public PresentationObserver {
  public:
+  void OnSeed(std::int16_t seed) override { seeds.push_back(seed); }
+  void OnEnded(ErrorCode reason) override { endings.push_back(reason); }
   void OnPresentation(const PresentationRecord& record) override {
     ++presentations;
     last = record;
@@ -202,6 +206,8 @@ class CountingObserver final : public PresentationObserver {
   }
   int presentations = 0;
   int trained_calls = 0;
+  std::vector<std::int16_t> seeds;
+  std::vector<ErrorCode> endings;
   PresentationRecord last;
   NetworkOutputs last_glyph_now{};
 };
@@ -216,6 +222,8 @@ TEST(Program, AnObserverIsToldOfEveryPresentationAndOfTheTrainedNetwork) {
   EXPECT_EQ(observer.presentations, 10'000);
   EXPECT_EQ(observer.last.pass, 1000);
   EXPECT_EQ(observer.trained_calls, 1);
+  EXPECT_EQ(observer.seeds, std::vector<std::int16_t>{0});
+  EXPECT_EQ(observer.endings, std::vector<ErrorCode>{0});
   // The last presentation's outputs came before its weight change, so the
   // trained network gives glyph 10 outputs of its own, close to them.
   for (std::size_t j = 0; j < observer.last.outputs.size(); ++j) {
@@ -233,6 +241,29 @@ TEST(Program, AnObserverIsToldOfEveryPresentationAndOfTheTrainedNetwork) {
             kExitInterrupted);
   EXPECT_EQ(after_break.presentations, 0);
   EXPECT_EQ(after_break.trained_calls, 0) << "a broken run has no trained network";
+  EXPECT_TRUE(after_break.seeds.empty()) << "broken at the prompt, before any seed";
+  EXPECT_EQ(after_break.endings, std::vector<ErrorCode>{kInterruption});
+}
+
+// The seed the observer is told is the one the run uses: given beforehand,
+// or the first answer the prompt accepts.
+TEST(Program, AnObserverIsToldTheSeedTheRunTakes) {
+  struct Case {
+    std::optional<std::int16_t> given;
+    std::string typed;
+    std::int16_t seed;
+  };
+  for (const Case& c : {Case{-5, "", -5}, Case{std::nullopt, "99999\r-7\r", -7}}) {
+    ProgramRun run;
+    run.host.PushText(c.typed);
+    CountingObserver observer;
+    RunOptions options;
+    options.seed = c.given;
+    options.observer = &observer;
+    EXPECT_EQ(RunProgram(run.host, run.events, run.waiter, nullptr, options), kExitNormal);
+    EXPECT_EQ(observer.seeds, std::vector<std::int16_t>{c.seed}) << c.typed;
+    EXPECT_EQ(observer.presentations, 10'000);
+  }
 }
 
 }  // namespace

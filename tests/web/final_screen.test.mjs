@@ -53,8 +53,8 @@ test('the seed typed with edit keys ends on the native screen; a new run repeats
   const screen = await session.screenText();
   screenRows(screen);
   assert.equal(screen, reference, 'the final screen differs from the native program\'s');
-  assert.notEqual((await session.page.$eval('#status', (e) => e.textContent)).trim(), '',
-    'the page does not say that the run has ended');
+  assert.equal((await session.page.$eval('#status', (e) => e.textContent)).trim(),
+    'The run ended normally.', 'the page does not say in words how the run ended');
   await session.screenshot('page-end.png');
   const note = `an unpaced run in the page: ${first.seconds.toFixed(2)} s`;
   console.log(note);

@@ -4,7 +4,7 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { kInterruptedStatus, launchBrowser, openPage, sleep } from './page_driver.mjs';
+import { kInterruptedStatus, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -74,6 +74,10 @@ test('hold, step and resume: one presentation a step, each told by an event', as
   await session.waitFor('the run to go on', shownInPage, heldAt + 5);
   assert.equal(await call(session, 'stop'), true);
   await session.waitForText('Hit any key to return to system');
+  // The break comes between two displays: the last one stays whole above it.
+  const broken = screenRows(await session.screenText());
+  assert.match(broken[0], /^Neuron # +1 +actual = +\.\d{4} +target = +[01]/, broken.join('\n'));
+  assert.match(broken[11], /^Pass number +\d+ +Character number +\d+/, broken.join('\n'));
   await session.press('x');
   assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
   assert.equal(await statusText(session), 'Stopped.');

@@ -48,6 +48,10 @@ test('after a run: 1000 curve points, the final display in the bars, then the ed
   assert.equal(final.character, 10);
   assert.deepEqual(final.texts, neuronTexts(await session.screenText()));
   assert.equal(final.title, 'Outputs');
+  // Once, in words: the terminal's tenth neuron is the digit 0.
+  const panelText = await session.page.$eval('#panel', (e) => e.textContent);
+  assert.equal(panelText.split('Neuron # 10').length - 1, 1, panelText);
+  assert.match(panelText, /Neuron # 10\u201d on the terminal is the digit 0\./);
   assertOutputs(await outputsOf(session));
 
   await session.page.click(pixel(1, 1));

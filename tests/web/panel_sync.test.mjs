@@ -93,3 +93,25 @@ test('after a run, a new run starts with an empty panel', async () => {
   });
   session.assertNoErrors();
 }, { timeout: 180_000 });
+
+test('the live regions speak as the training begins and ends, never with each presentation', async () => {
+  const session = await openPage(chromium.browser, '?rate=fastest');
+  await session.page.evaluate(() => {
+    window.spoken = [];
+    const regions = document.querySelectorAll('[aria-live], [role="status"], [role="alert"], [role="log"]');
+    const observer = new MutationObserver((mutations) => {
+      for (const mutation of mutations) {
+        const region = mutation.target.nodeType === Node.ELEMENT_NODE
+          ? mutation.target.closest('[aria-live], [role]') : mutation.target.parentElement;
+        window.spoken.push(region ? region.textContent.trim() : '');
+      }
+    });
+    regions.forEach((region) =>
+      observer.observe(region, { childList: true, characterData: true, subtree: true }));
+  });
+  await session.press('5', 'Enter');
+  await session.waitForEnd();
+  const spoken = await session.page.evaluate(() => [...new Set(window.spoken)]);
+  assert.deepEqual(spoken, ['The run has begun with seed 5.', 'The run ended normally.']);
+  session.assertNoErrors();
+}, { timeout: 180_000 });

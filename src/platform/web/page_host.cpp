@@ -54,6 +54,8 @@ constexpr std::uint8_t kBellByte = '\a';
 
 // The rate the page asks for, kept between runs, and where page.js puts keys.
 int page_rate = 0;
+// While the page is hidden a paced run takes no turn: the time is not made up.
+bool page_hidden = false;
 std::array<std::uint8_t, kPageKeyChunk> key_buffer{};
 
 double NowMs() { return emscripten_get_now(); }
@@ -70,10 +72,7 @@ PageHost::PageHost(KeyEvents& events, PagePanel& panel)
       renderer_(kPageScreenSize, kPageScreenSize, true),
       last_yield_ms_(NowMs()) {
   SetRate(page_rate);
-  paced_run_ = schedule_.Paced();
-  yield_interval_ms_ = kYieldAtEveryChange ? 0
-                       : paced_run_        ? kFrameIntervalMs
-                                           : 1000.0 / kUnpacedFramesPerSecond;
+  yield_interval_ms_ = kYieldAtEveryChange ? 0 : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
 }
 
@@ -104,9 +103,9 @@ void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
   const int cells = grid_.CellsInside(rect);
   if (cells == 0) return;
   // A clear of most of the screen begins a display.
-  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) {
+  if (!ended_ && 2 * cells >= grid_.Size().rows * grid_.Size().columns) {
     BetweenDisplays();
-    if (!paced_run_) WaitForDisplayTurn();
+    WaitForDisplayTurn();
     display_open_ = true;
   }
   grid_.BlankRect(rect, attribute);
@@ -149,38 +148,30 @@ void PageHost::Yield() {
 
 void PageHost::BetweenDisplays() {
   if (yield_due_) Yield();
-  // A pause holds the whole display. With no break pending (the page's stop
-  // posts one only after a hold) the poll only pauses: it raises nothing.
-  if (!events_.Stopping() && events_.PostPauseNeutralKey()) events_.Poll(*this);
+  // The keys typed meanwhile act here, as at a line of the program: a pause
+  // holds the whole display, and a break ends the run with it on the screen.
+  if (events_.Attention()) events_.Poll(*this);
 }
 
 void PageHost::WaitForDisplayTurn() {
   while (schedule_.Paced()) {
     const std::int64_t now_ns = NowNs();
-    if (schedule_.TakeTurn(now_ns)) {
+    if (!page_hidden && schedule_.TakeTurn(now_ns)) {
       if (show_every_display_) DrawFrame();
       return;
     }
-    if (events_.Stopping()) return;  // the run's next line breaks
-    // A pause holds the display as it stands. With no break pending (nor a
-    // stop, which the page never posts) the poll only pauses: it raises nothing.
-    if (events_.PostPauseNeutralKey()) events_.Poll(*this);
+    if (events_.Attention()) {
+      events_.Poll(*this);
+      continue;  // after a hold, the turn comes at once
+    }
     if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
-    Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
+    Sleep(TurnWaitMs(now_ns));
   }
 }
 
-bool PageHost::WaitForTurn() {
-  if (!schedule_.Paced()) return true;
-  const std::int64_t now_ns = NowNs();
-  if (schedule_.TakeTurn(now_ns)) {
-    // At rates the frames keep up with, every display is shown whole.
-    if (show_every_display_) DrawFrame();
-    return true;
-  }
-  if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
-  Sleep(static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs);
-  return false;
+double PageHost::TurnWaitMs(std::int64_t now_ns) const {
+  if (page_hidden) return -1;  // until the page is shown again
+  return static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
 }
 
 void PageHost::DrawFrame() {
@@ -227,6 +218,7 @@ Key PageHost::ReadKey() {
     if (events_.Attention()) return Key{};  // Kind::kWake
     DrawFrame();
     Sleep(-1);
+    RestartPace();  // the time spent waiting for a key is not made up
   }
 }
 
@@ -417,7 +409,11 @@ EMSCRIPTEN_KEEPALIVE int digipat_page_stop() {
   return host != nullptr && host->Stop() ? 1 : 0;
 }
 
-EMSCRIPTEN_KEEPALIVE void digipat_page_restart_pace() {
+// The page is hidden (1) or shown again (0); shown, or woken from a freeze
+// (-1), a paced run goes on from now at its rate.
+EMSCRIPTEN_KEEPALIVE void digipat_page_set_hidden(int hidden) {
+  if (hidden >= 0) page_hidden = hidden != 0;
+  if (page_hidden) return;
   if (PageHost* const host = PageHost::Current()) host->RestartPace();
 }
 

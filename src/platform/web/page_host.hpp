@@ -42,11 +42,10 @@ inline constexpr double kPageFrozenGapMs = 1000;
 // (the browser paints and delivers keys meanwhile), and an unpaced run lets
 // the browser in about 30 times a second as well.
 //
-// The page may change the pace at any time. A run that starts paced waits
-// for its turns in its line hook, as on a terminal; a run that starts unpaced
-// keeps the lean hook of an unpaced run, and a rate set during it is kept at
-// the clear of most of the screen that begins each display, after the whole
-// display before it has been shown.
+// The page may change the pace at any time, so every run keeps the lean line
+// hook of an unpaced run (to the program the page is never paced), and the
+// host itself keeps the rate: at the clear of most of the screen that begins
+// each display, after the whole display before it has been shown.
 //
 // While a presentation's display is drawn, the page's terminal gets no frame
 // and the browser no turn: both come between two displays, so that every
@@ -75,7 +74,8 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   bool Resume();
   bool Step();
   bool Stop();
-  // The page was hidden or frozen: a paced run goes on from now, at its rate.
+  // After a hold, or a hidden or frozen page: a paced run goes on from now,
+  // at its rate. (While the page is hidden, a paced run takes no turn.)
   void RestartPace();
   // The host of the run under way, the one the page's keys and rate go to;
   // null between runs.
@@ -108,10 +108,6 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
 
   // EventWaiter: shows the screen and lets the browser deliver keys.
   void WaitForKeyEvent() override;
-  // Whether the page's rate was set when the run started; at rate 0 every
-  // turn has come.
-  bool Paced() const override { return paced_run_; }
-  bool WaitForTurn() override;
   void OnHold(bool held) override;
 
   // PresentationObserver: the panel's, and where a display is whole.
@@ -134,9 +130,11 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   // At the clear that begins a display: the frame and the turn put off while
   // the last one was drawn, and a hold asked for meanwhile.
   void BetweenDisplays();
-  // In a run that started unpaced: waits for the turn of the display that a
-  // clear begins, and holds a pause that is asked for meanwhile.
+  // Waits for the turn of the display that a clear begins, and holds a pause
+  // that is asked for meanwhile.
   void WaitForDisplayTurn();
+  // How long a paced run waits at `now_ns` for its next turn (negative: until woken).
+  double TurnWaitMs(std::int64_t now_ns) const;
   void DrawFrame();
   // Suspends for `timeout_ms` at most (negative: until keys arrive), then
   // times out a lone Esc that has waited long enough.
@@ -161,7 +159,6 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   int calls_unclocked_ = 0;  // calls of YieldDue since the clock was read
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
-  bool paced_run_ = false;
   bool show_every_display_ = false;
   KeyDecoder decoder_;
   TypeAheadQueue queue_;

@@ -11,9 +11,6 @@
 
 namespace digipat {
 
-// The most passes a run has, each with its score on the learning curve.
-inline constexpr std::size_t kPanelPassCapacity = 1000;
-
 // Hands the panel (its glyph, output bars, learning curve and score) what
 // the page's terminal shows: the data of a frame go with the frame, so that
 // the panel never runs ahead of the terminal. Keeps the trained network
@@ -43,7 +40,7 @@ class PagePanel final : public PresentationObserver {
   PresentationRecord latest_;  // the last presentation whose display is whole
   bool latest_sent_ = true;    // with a frame already
   PassTally tally_;
-  std::array<PassScore, kPanelPassCapacity> passes_{};
+  std::array<PassScore, kPassCount> passes_{};  // each pass's score, for the curve
   std::size_t pass_count_ = 0;
   std::size_t passes_sent_ = 0;
   std::unique_ptr<const TrainerState> trained_;
