@@ -4,7 +4,14 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { kInterruptedStatus, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
+import {
+  kInterruptedStatus,
+  launchBrowser,
+  openPage,
+  screenRows,
+  screenSettled,
+  sleep,
+} from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -56,7 +63,7 @@ test('hold, step and resume: one presentation a step, each told by an event', as
   assert.equal(await call(session, 'hold'), false, 'a hold while held');
   assert.equal(await call(session, 'newRun'), false, 'a new run while running');
   assert.equal(await statusText(session), 'Held: any key resumes');
-  await sleep(300); // the frame of the hold
+  await screenSettled(session);
   const heldAt = await presentationShown(session);
   await sleep(700);
   assert.equal(await presentationShown(session), heldAt, 'the run went on while held');

@@ -3,7 +3,14 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { kInterruptedStatus, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
+import {
+  kInterruptedStatus,
+  launchBrowser,
+  openPage,
+  screenRows,
+  screenSettled,
+  sleep,
+} from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -18,18 +25,6 @@ const kSlowRate = '?rate=200';
 
 // Until the screen shows pass 2 or later.
 const pastPassOne = () => /Pass number +([2-9]|\d\d)/.test(window.digipatPage.screenText());
-
-async function screenSettled(session) {
-  let last = await session.screenText();
-  const end = Date.now() + 10_000;
-  for (let quiet = 0; quiet < 10 && Date.now() < end; ) {
-    await sleep(50);
-    const now = await session.screenText();
-    quiet = now === last ? quiet + 1 : 0;
-    last = now;
-  }
-  return last;
-}
 
 test('Ctrl+S holds the screen until a key; Ctrl+C breaks, then a key ends the run', async () => {
   const session = await openPage(chromium.browser, kSlowRate);

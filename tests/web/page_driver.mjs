@@ -217,6 +217,19 @@ export class PageSession {
 
 export const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// The screen once it has not changed for half a second (ten looks).
+export async function screenSettled(session) {
+  let last = await session.screenText();
+  const end = Date.now() + 10_000;
+  for (let quiet = 0; quiet < 10 && Date.now() < end; ) {
+    await sleep(50);
+    const now = await session.screenText();
+    quiet = now === last ? quiet + 1 : 0;
+    last = now;
+  }
+  return last;
+}
+
 // The screen as rows, each checked to be 80 characters wide.
 export function screenRows(text) {
   const rows = text.split('\n');
