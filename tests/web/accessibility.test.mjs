@@ -50,7 +50,8 @@ for (const colours of kSchemes) {
 
     await session.page.evaluate(() => window.digipatPage.setRate(0));
     await session.waitForEnd();
-    await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+    await session.waitFor('the glyph editor drawn', () =>
+      window.digipatPanel.editorReady() && !document.querySelector('.panel-editor').hidden);
     found.ended = await axeViolations(session);
     assert.deepEqual(found, { start: [], running: [], ended: [] });
     session.assertNoErrors();
@@ -144,7 +145,8 @@ for (const colours of kSchemes) {
     await session.page.evaluate(() => window.digipatPage.setRate(0));
     await session.press('0', 'Enter');
     await session.waitForEnd();
-    await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+    await session.waitFor('the glyph editor drawn', () =>
+      window.digipatPanel.editorReady() && !document.querySelector('.panel-editor').hidden);
     await session.screenshot(`page-${colours}.png`);
     const found = await session.page.evaluate(coloursOnThePage, kGraphics);
 
@@ -190,7 +192,8 @@ test('under reduced motion nothing moves but the run, before it and after it', a
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   await session.press('0', 'Enter');
   await session.waitForEnd();
-  await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+  await session.waitFor('the glyph editor drawn', () =>
+    window.digipatPanel.editorReady() && !document.querySelector('.panel-editor').hidden);
   await session.page.focus('#terminal textarea');
   await session.page.hover('#new-run');
   await sleep(600);

@@ -65,7 +65,8 @@ test('the glyph editor\'s pixels and digit buttons are a tab stop each, with the
   await session.page.evaluate(() => window.digipatPage.setRate(0));
   await session.press('0', 'Enter');
   await session.waitForEnd();
-  await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+  await session.waitFor('the glyph editor drawn', () =>
+    window.digipatPanel.editorReady() && !document.querySelector('.panel-editor').hidden);
   assert.deepEqual(await tabStops(session, kPixels), ['Row 1, column 1']);
   assert.deepEqual(await tabStops(session, kDigits), ['Load the glyph of 0']);
 

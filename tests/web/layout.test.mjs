@@ -115,7 +115,8 @@ for (const screen of kScreens) {
     await session.page.evaluate(() => window.digipatPage.setRate(0));
     await session.press('0', 'Enter');
     await session.waitForEnd();
-    await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+    await session.waitFor('the glyph editor drawn', () =>
+      window.digipatPanel.editorReady() && !document.querySelector('.panel-editor').hidden);
     const seenAtEnd = [...screen.seen, ...(screen.seenAtEnd ?? [])];
     const end = await layout(session, seenAtEnd);
     await session.screenshot(`layout-${screen.name}-end.png`);
