@@ -201,8 +201,20 @@
     return applied;
   }
 
-  // The link follows the page: the rate as set, the seed once a run's is known.
+  // The link follows the page: the rate as set, the seed once a run's is
+  // known. A rate control that is dragged writes it once it comes to rest
+  // (browsers refuse many writes in a row).
+  const LINK_REST_MS = 200;
+  let linkTimer = 0;
+
+  function writeLinkSoon() {
+    clearTimeout(linkTimer);
+    linkTimer = setTimeout(writeLink, LINK_REST_MS);
+  }
+
   function writeLink() {
+    clearTimeout(linkTimer);
+    linkTimer = 0;
     const params = new URLSearchParams(window.location.search);
     params.set('rate', page.rate === 0 ? FASTEST_WORD : String(page.rate));
     if (page.seed === null) params.delete('seed');
@@ -233,7 +245,7 @@
     const asked = Number(perSecond);
     if (!Number.isInteger(asked) || asked < 0 || asked > LINK_RATE.max) return false;
     applyRate(asked);
-    writeLink();
+    writeLinkSoon();
     return true;
   }
 
@@ -433,14 +445,18 @@
       setWords(page.held ? 'Held: any key resumes' : runningWords());
       changed();
     },
+    // The run has ended once the terminal has taken its last frame, and the
+    // panel what goes with it.
     digipatRunEnded: function (status, message) {
-      page.exitStatus = status;
-      page.held = false;
-      page.state = 'ended';
-      newRunButton.disabled = false;
-      setWords(endingWords(status, message));
-      changed();
-      newRunButton.focus({ preventScroll: true });
+      term.write('', function () {
+        page.exitStatus = status;
+        page.held = false;
+        page.state = 'ended';
+        newRunButton.disabled = false;
+        setWords(endingWords(status, message));
+        changed();
+        newRunButton.focus({ preventScroll: true });
+      });
     },
     onRuntimeInitialized: function () {
       runtimeReady = true;

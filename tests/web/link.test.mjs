@@ -88,7 +88,17 @@ test('the link follows the rate set and the seed typed; a new run forgets the se
   const session = await openPage(chromium.browser, '?rate=fastest');
   const search = () => session.page.evaluate(() => window.location.search);
   assert.equal(await session.page.evaluate(() => window.digipat.setRate(35)), true);
-  assert.equal(await search(), '?rate=35');
+  await session.waitFor('the rate in the link', () => window.location.search === '?rate=35');
+  // A rate control dragged through every position leaves its last in the link.
+  const dragged = await session.page.$eval('#rate', (control) => {
+    for (let position = 0; position < Number(control.max); position += 1) {
+      control.value = String(position);
+      control.dispatchEvent(new Event('input'));
+    }
+    return window.digipat.rate;
+  });
+  await session.waitFor('the dragged rate in the link',
+    (rate) => window.location.search === `?rate=${rate}`, dragged);
   for (const bad of [-1, 2.5, 100001, 'x']) {
     assert.equal(await session.page.evaluate((n) => window.digipat.setRate(n), bad), false, `${bad}`);
   }

@@ -38,9 +38,10 @@ test('after a run: 1000 curve points, the final display in the bars, then the ed
   await session.press('0', 'Enter');
   assert.equal((await session.waitForEnd()).exitStatus, 0);
 
-  assert.equal(await session.page.evaluate(() => window.digipatPanel.curvePointCount()), 1000);
   assert.match(await session.page.evaluate(() => window.digipatPanel.recognisedText()),
     /\b10 of 10 recognised\b/);
+  // The curve is drawn at the next frame the browser paints.
+  await session.waitFor('the whole curve', () => window.digipatPanel.curvePointCount() === 1000);
   await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
   // The bars keep the final display's outputs, as the terminal shows them.
   const final = await shownOf(session);

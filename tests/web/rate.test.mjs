@@ -133,9 +133,10 @@ test('the page starts at 20 a second; the rate control\'s last position is as fa
   const fastest = await session.page.$eval('#rate', (control) => {
     control.value = control.max;
     control.dispatchEvent(new Event('input'));
-    return { rate: window.digipat.rate, link: window.location.search };
+    return window.digipat.rate;
   });
-  assert.deepEqual(fastest, { rate: 0, link: '?rate=fastest' });
+  assert.equal(fastest, 0);
+  await session.waitFor('the link', () => window.location.search === '?rate=fastest');
   assert.equal(await session.page.$eval('#rate', (e) => e.getAttribute('aria-valuetext')),
     'as fast as it can');
   session.assertNoErrors();

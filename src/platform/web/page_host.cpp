@@ -155,14 +155,13 @@ void PageHost::BetweenDisplays() {
 
 void PageHost::WaitForDisplayTurn() {
   while (schedule_.Paced()) {
+    // The keys that woke the wait act first, on the whole display: a hold
+    // shows it, and after the hold the turn comes at once.
+    if (events_.Attention()) events_.Poll(*this);
     const std::int64_t now_ns = NowNs();
     if (!page_hidden && schedule_.TakeTurn(now_ns)) {
       if (show_every_display_) DrawFrame();
       return;
-    }
-    if (events_.Attention()) {
-      events_.Poll(*this);
-      continue;  // after a hold, the turn comes at once
     }
     if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(TurnWaitMs(now_ns));
