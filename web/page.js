@@ -18,6 +18,10 @@
   const LINK_SEED = { min: -32768, max: 32767 };
   const FASTEST_WORD = 'fastest'; // the link's rate for "as fast as it can"
   const KEY_CHUNK = 1024; // the program's key buffer
+  // The terminal's font sizes, in pixels, fitted to the page's layout.
+  const MIN_FONT_SIZE = 4;
+  const MAX_FONT_SIZE = 40;
+  const FONT_SIZE_STEP = 0.25;
   const CTRL_C = 3;
 
   // The colours of the PC's text mode, in the order of the ANSI colours.
@@ -39,9 +43,13 @@
   const term = new Terminal({
     cols: COLUMNS, rows: ROWS, scrollback: 0, theme: theme,
     fontFamily: '"DejaVu Sans Mono", "Liberation Mono", Menlo, Consolas, monospace',
-    fontSize: 16, cursorBlink: true, cursorStyle: 'underline', allowTransparency: false,
+    fontSize: 16, cursorBlink: !prefersReducedMotion(), cursorStyle: 'underline',
+    allowTransparency: false,
   });
   term.open(terminalElement);
+  fitTerminalToItsArea();
+  followMotionPreference();
+  leaveTerminalByEscThenTab();
 
   // The link: ?seed=N&rate=R. A value the program's options would refuse is
   // named in the status line and not used.
@@ -262,6 +270,82 @@
     setRate(rateOfPosition(Number(rateControl.value)));
   });
 
+  // The terminal in the page's layout.
+
+  // The largest font, in steps of FONT_SIZE_STEP, at which the 80 x 25 cells
+  // fit the terminal's area: its width, and when the layout gives the
+  // terminal's column a height (--fit-height: yes), the area's height with
+  // what the column has left free. Refitted whenever either changes size.
+  function fitTerminalToItsArea() {
+    const area = terminalElement.parentElement;
+    const column = area.parentElement;
+    const screen = terminalElement.querySelector('.xterm-screen');
+    const fit = function () {
+      const byHeight = getComputedStyle(area).getPropertyValue('--fit-height').trim() === 'yes';
+      const width = area.clientWidth - (terminalElement.offsetWidth - screen.offsetWidth);
+      const height = byHeight
+        ? area.clientHeight + freeHeight(column) - (terminalElement.offsetHeight - screen.offsetHeight)
+        : Infinity;
+      // The cells grow in proportion to the font, rounded to whole pixels.
+      const scale = Math.min(width / screen.offsetWidth, height / screen.offsetHeight);
+      let size = Math.floor(term.options.fontSize * scale / FONT_SIZE_STEP) * FONT_SIZE_STEP;
+      size = Math.min(MAX_FONT_SIZE, Math.max(MIN_FONT_SIZE, size));
+      if (size !== term.options.fontSize) term.options.fontSize = size;
+      while ((screen.offsetWidth > width || screen.offsetHeight > height) &&
+             term.options.fontSize > MIN_FONT_SIZE) {
+        term.options.fontSize -= FONT_SIZE_STEP;
+      }
+    };
+    let requested = false;
+    const observer = new ResizeObserver(function () {
+      if (requested) return;
+      requested = true;
+      requestAnimationFrame(function () {
+        requested = false;
+        fit();
+      });
+    });
+    observer.observe(area);
+    observer.observe(column);
+    fit();
+  }
+
+  // The height that a column's children leave free at its bottom.
+  function freeHeight(column) {
+    const first = column.firstElementChild;
+    const last = column.lastElementChild;
+    return column.clientHeight - (last.offsetTop + last.offsetHeight - first.offsetTop);
+  }
+
+  function prefersReducedMotion() {
+    return window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  }
+
+  // The cursor blinks unless the user asks for less motion.
+  function followMotionPreference() {
+    window.matchMedia('(prefers-reduced-motion: reduce)').addEventListener('change', function () {
+      term.options.cursorBlink = !prefersReducedMotion();
+    });
+  }
+
+  // Tab is a key of the program, so the terminal keeps it; a Tab (or
+  // Shift+Tab) right after an Esc moves the focus on instead. The Esc itself
+  // still goes to the program. The help text says so, for screen readers too.
+  function leaveTerminalByEscThenTab() {
+    const modifiers = ['Shift', 'Control', 'Alt', 'Meta'];
+    let afterEsc = false;
+    term.textarea.setAttribute('aria-describedby', 'terminal-keys');
+    terminalElement.addEventListener('keydown', function (event) {
+      if (modifiers.includes(event.key)) return;
+      if (event.key === 'Tab' && afterEsc) {
+        event.stopPropagation(); // not to the terminal: the browser moves the focus
+      }
+      afterEsc = event.key === 'Escape';
+    }, true);
+    term.textarea.addEventListener('blur', function () { afterEsc = false; });
+  }
+
+  // Runs.
   // The status line: what happened, in words.
 
   function showStatus(text) {

@@ -16,10 +16,8 @@
   const kCurveInterval = 250; // milliseconds between two redraws of the curve
   const kCurveHeight = 180;
   const kCurveMinWidth = 300;
-  // The curve's colours, for the page's dark background.
-  const kCurveText = "#c8ced4";
-  const kCurveGrid = "#2a3138";
-  const kCurveLine = "#5aa8f0";
+  // The curve's colours come from the panel's style, for the colour scheme in use.
+  const kCurveColours = { text: "--panel-curve-text", grid: "--panel-curve-grid", line: "--panel-curve-line" };
 
   const state = {
     exports: null, // the program's functions: tryGlyph, trainingGlyph
@@ -67,7 +65,11 @@
 
   function buildPresented() {
     view.glyphCells = glyphCells("pixel");
-    view.glyph = element("div", { id: "glyph-shown", class: "glyph", role: "img" }, view.glyphCells);
+    view.glyph = element(
+      "div",
+      { id: "glyph-shown", class: "glyph", role: "img", "aria-label": "Glyph presented: no glyph yet" },
+      view.glyphCells
+    );
     view.glyphTitle = element("h3", { id: "glyph-title", text: "Glyph presented" });
     view.glyphCaption = element("p", { class: "caption", text: "No glyph yet" });
     return element("section", { class: "panel-glyph", "aria-labelledby": "glyph-title" }, [
@@ -132,6 +134,7 @@
         const pixel = element("button", {
           type: "button",
           class: "pixel",
+          tabindex: view.pixels.length === 0 ? "0" : "-1",
           "data-row": row,
           "data-column": column,
           "aria-pressed": "false",
@@ -139,14 +142,25 @@
         });
         pixel.addEventListener("click", () => togglePixel(row, column));
         pixel.addEventListener("keydown", (event) => movePixelFocus(event, row, column));
+        pixel.addEventListener("focus", () => makeTabStop(view.pixels, pixel));
         view.pixels.push(pixel);
         grid.appendChild(pixel);
       }
     }
-    const digits = element("div", { class: "digit-buttons", role: "group", "aria-label": "Load a training glyph" });
+    const digits = element("div", { class: "digit-buttons", role: "toolbar", "aria-label": "Load a training glyph" });
+    view.digitButtons = [];
     for (let digit = 0; digit <= 9; ++digit) {
-      const button = element("button", { type: "button", "data-digit": digit, "aria-label": `Load the glyph of ${digit}`, text: String(digit) });
+      const button = element("button", {
+        type: "button",
+        "data-digit": digit,
+        tabindex: digit === 0 ? "0" : "-1",
+        "aria-label": `Load the glyph of ${digit}`,
+        text: String(digit),
+      });
       button.addEventListener("click", () => loadDigit(digit));
+      button.addEventListener("keydown", (event) => moveDigitFocus(event, digit));
+      button.addEventListener("focus", () => makeTabStop(view.digitButtons, button));
+      view.digitButtons.push(button);
       digits.appendChild(button);
     }
     view.editorMessage = element("p", { id: "editor-message", role: "status" });
@@ -175,10 +189,29 @@
     return Math.max(view.curve.clientWidth, kCurveMinWidth);
   }
 
+  function curveColours() {
+    const style = getComputedStyle(view.curve);
+    const colours = {};
+    for (const [name, property] of Object.entries(kCurveColours)) {
+      colours[name] = style.getPropertyValue(property).trim();
+    }
+    return colours;
+  }
+
+  // The error's grid lines at its powers of ten alone: a line at every
+  // multiple would fill the chart with stripes.
+  function decadesOnly(plot, splits) {
+    return splits.map((value) => {
+      const exponent = Math.log10(value);
+      return Math.abs(exponent - Math.round(exponent)) < 1e-9 ? value : null;
+    });
+  }
+
   // The learning curve, from the chart library when the page has it.
   function makePlot() {
     if (typeof uPlot !== "function") return null;
     const width = curveWidth();
+    const colour = curveColours();
     return new uPlot(
       {
         width,
@@ -187,10 +220,16 @@
         cursor: { show: false },
         scales: { x: { time: false, range: [1, kPassCount] }, y: { distr: 3 } },
         axes: [
-          { label: "pass", stroke: kCurveText, grid: { stroke: kCurveGrid }, ticks: { stroke: kCurveGrid } },
-          { label: "error", size: 60, stroke: kCurveText, grid: { stroke: kCurveGrid }, ticks: { stroke: kCurveGrid } },
+          { label: "pass", stroke: colour.text, grid: { stroke: colour.grid }, ticks: { stroke: colour.grid } },
+          {
+            label: "error",
+            size: 60,
+            stroke: colour.text,
+            grid: { stroke: colour.grid, filter: decadesOnly },
+            ticks: { stroke: colour.grid, filter: decadesOnly },
+          },
         ],
-        series: [{}, { label: "pass error", stroke: kCurveLine, width: 1.5, points: { show: false } }],
+        series: [{}, { label: "pass error", stroke: colour.line, width: 1.5, points: { show: false } }],
       },
       [[], []],
       view.curve
@@ -318,6 +357,17 @@
     tryEditorGlyph();
   }
 
+  // A group of buttons is one tab stop (a roving tabindex): the one focused
+  // last is the stop, and the arrow keys move between them.
+  function makeTabStop(buttons, stop) {
+    for (const button of buttons) setAttribute(button, "tabindex", button === stop ? "0" : "-1");
+  }
+
+  function moveFocus(buttons, index) {
+    makeTabStop(buttons, buttons[index]);
+    buttons[index].focus();
+  }
+
   // The arrow keys move between the editor's pixels.
   function movePixelFocus(event, row, column) {
     const moves = { ArrowUp: [-1, 0], ArrowDown: [1, 0], ArrowLeft: [0, -1], ArrowRight: [0, 1] };
@@ -326,7 +376,27 @@
     event.preventDefault();
     const to = Math.min(Math.max(row + move[0], 1), kRows);
     const across = Math.min(Math.max(column + move[1], 1), kColumns);
-    view.pixels[(to - 1) * kColumns + across - 1].focus();
+    moveFocus(view.pixels, (to - 1) * kColumns + across - 1);
+  }
+
+  // Left and right (Home and End) move along the digit buttons.
+  function moveDigitFocus(event, digit) {
+    const last = view.digitButtons.length - 1;
+    const moves = { ArrowLeft: digit - 1, ArrowRight: digit + 1, Home: 0, End: last };
+    if (!(event.key in moves)) return;
+    event.preventDefault();
+    moveFocus(view.digitButtons, Math.min(Math.max(moves[event.key], 0), last));
+  }
+
+  // A new colour scheme redraws the curve in its colours.
+  function followColourScheme() {
+    window.matchMedia("(prefers-color-scheme: light)").addEventListener("change", () => {
+      if (!view.plot) return;
+      view.plot.destroy();
+      view.plot = null;
+      state.curveDrawn = -1;
+      requestDraw();
+    });
   }
 
   // What the program calls (page_panel.cpp).
@@ -406,6 +476,7 @@
     const aside = document.getElementById("panel");
     if (!aside) return;
     buildPanel(aside);
+    followColourScheme();
     changed();
     window.addEventListener("resize", () => {
       if (view.plot) view.plot.setSize({ width: curveWidth(), height: kCurveHeight });

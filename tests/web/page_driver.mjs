@@ -103,11 +103,13 @@ export async function launchBrowser() {
 
 // One tab on the page, its errors collected; `query` as in "?rate=50". It is
 // ready at the seed prompt, or, with `prompt` false (a link's seed), once
-// its first run has begun.
-export async function openPage(browser, query = '', { prompt = true } = {}) {
+// its first run has begun. `viewport` is puppeteer's (by default tall enough
+// for the whole page and its panel in one screenshot); `media` the CSS media
+// features to emulate, as [{ name: 'prefers-color-scheme', value: 'light' }].
+export async function openPage(browser, query = '', { prompt = true, viewport, media } = {}) {
   const page = await browser.newPage();
-  // Tall enough for the whole page and its panel in one screenshot.
-  await page.setViewport({ width: 1400, height: 1300 });
+  await page.setViewport(viewport ?? { width: 1400, height: 1300 });
+  if (media) await page.emulateMediaFeatures(media);
   const errors = [];
   page.on('pageerror', (error) => errors.push(`page error: ${error.message}`));
   page.on('console', (message) => {
