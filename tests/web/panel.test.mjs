@@ -3,6 +3,7 @@
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
+import { coloursOnThePage, tooFaint } from './colour_contrast.mjs';
 import { launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
 
 let chromium;
@@ -76,15 +77,6 @@ test('after a run: 1000 curve points, the final display in the bars, then the ed
   session.assertNoErrors();
 }, { timeout: 300_000 });
 
-// WCAG's relative luminance and contrast ratio of two sRGB colours.
-function luminance([r, g, b]) {
-  const linear = (c) => (c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4);
-  return 0.2126 * linear(r / 255) + 0.7152 * linear(g / 255) + 0.0722 * linear(b / 255);
-}
-function contrast(a, b) {
-  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
-  return (light + 0.05) / (dark + 0.05);
-}
 // Normal text needs 4.5 to 1, large text 3 to 1 (WCAG level AA).
 const kLeastContrast = { normal: 4.5, large: 3 };
 
@@ -94,49 +86,9 @@ test('every text of the panel can be read against what is behind it', async () =
   await session.press('0', 'Enter');
   await session.waitForEnd();
   await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
-  const texts = await session.page.evaluate(() => {
-    // Any CSS colour as sRGB and alpha (0 to 1), through a canvas.
-    const context = document.createElement('canvas').getContext('2d', { willReadFrequently: true });
-    const rgba = (colour) => {
-      context.clearRect(0, 0, 1, 1);
-      context.fillStyle = colour;
-      context.fillRect(0, 0, 1, 1);
-      const [r, g, b, a] = context.getImageData(0, 0, 1, 1).data;
-      return [r, g, b, a / 255];
-    };
-    const over = (top, below) => below.map((c, i) => top[i] * top[3] + c * (1 - top[3]));
-    // The backgrounds behind an element composed down to the first opaque one
-    // (the browser's own white canvas under the page's colours).
-    const behind = (element) => {
-      const layers = [];
-      for (let e = element; e; e = e.parentElement) {
-        const layer = rgba(getComputedStyle(e).backgroundColor);
-        layers.push(layer);
-        if (layer[3] === 1) break;
-      }
-      return layers.reduceRight((below, top) => over(top, below), [255, 255, 255]);
-    };
-    const found = [];
-    for (const element of document.querySelectorAll('#panel *')) {
-      const own = [...element.childNodes].some(
-        (n) => n.nodeType === Node.TEXT_NODE && n.textContent.trim());
-      const style = getComputedStyle(element);
-      if (!own || style.visibility === 'hidden' || element.getClientRects().length === 0) continue;
-      const size = parseFloat(style.fontSize);
-      found.push({
-        text: element.textContent.trim().slice(0, 30),
-        colour: over(rgba(style.color), behind(element)).map(Math.round),
-        behind: behind(element).map(Math.round),
-        large: size >= 24 || (size >= 18.66 && Number(style.fontWeight) >= 700),
-      });
-    }
-    return found;
-  });
+  const { texts } = await session.page.evaluate(coloursOnThePage, { scope: '#panel', graphics: [] });
   assert.ok(texts.length > 0, 'the panel shows no text');
-  const unreadable = texts
-    .map((t) => ({ ...t, ratio: contrast(t.colour, t.behind) }))
-    .filter((t) => t.ratio < (t.large ? kLeastContrast.large : kLeastContrast.normal))
-    .map((t) => `"${t.text}": rgb(${t.colour}) on rgb(${t.behind}), ${t.ratio.toFixed(2)} to 1`);
+  const unreadable = tooFaint(texts, (t) => (t.large ? kLeastContrast.large : kLeastContrast.normal));
   assert.deepEqual(unreadable, [], 'texts too faint to read');
   session.assertNoErrors();
 }, { timeout: 300_000 });
