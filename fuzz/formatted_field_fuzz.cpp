@@ -137,12 +137,19 @@ void CheckRounding(const std::string& digits, int power, double value, const Num
   // The caller has checked that the text shows a digit. Reading the texts
   // back with strtod rounds each once, so a few units of a double's last
   // place, and the smallest subnormal step, are allowed on top of half a unit.
-  const std::string exponent = "e" + std::to_string(power);
-  const double shown = std::strtod((digits + exponent).c_str(), nullptr);
+  // A text rounded up past the largest double ("-2D+308" for -1.5e308) reads
+  // back as infinity: then the text and the value are both compared at a
+  // hundredth of their size (the value's scaling costs it a unit of 1e-16).
+  const auto read_back = [&](int shift) {
+    return std::strtod((digits + "e" + std::to_string(power - shift)).c_str(), nullptr);
+  };
+  const int shift = std::isinf(read_back(0)) ? 2 : 0;
+  const double shown = read_back(shift);
+  const double magnitude = shift == 0 ? std::fabs(value) : std::fabs(value) / 100;
   const double unit =
-      std::strtod(("1e" + std::to_string(power - DecimalPlaces(field))).c_str(), nullptr);
-  const double error = std::fabs(shown - std::fabs(value));
-  FuzzCheck(error <= unit / 2 * (1 + 1e-9) + std::fabs(value) * 1e-14 +
+      std::strtod(("1e" + std::to_string(power - shift - DecimalPlaces(field))).c_str(), nullptr);
+  const double error = std::fabs(shown - magnitude);
+  FuzzCheck(error <= unit / 2 * (1 + 1e-9) + magnitude * 1e-14 +
                          std::numeric_limits<double>::denorm_min() * 4,
             "the text shows the value rounded at its last place");
 }
