@@ -129,7 +129,7 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
        "invalid seed '\\x9b2J' (-32768 to 32767)"},
       {{"\xc2\x9d"
         "0;x\xc2\x9c"},
-       "extra operand '\\xc2\\x9d0;x\\xc2\\x9c'"},
+       R"(extra operand '\xc2\x9d0;x\xc2\x9c')"},
       {{"caf\xc3\xa9"}, "extra operand 'caf\xc3\xa9'"},
       // Two output files that are one, however they are named.
       {{"--trace", "t.csv", "--printer", "t.csv"},

@@ -19,19 +19,19 @@ TEST(EscapeControls, ControlsAreWrittenAsHexAndPrintableTextIsKept) {
       {" ~'\\", " ~'\\"},
       // C0 codes, NUL and DEL.
       {"\x1b[2Jx", "\\x1b[2Jx"},
-      {"a\ab\nc\td\re", "a\\x07b\\x0ac\\x09d\\x0de"},
+      {"a\ab\nc\td\re", R"(a\x07b\x0ac\x09d\x0de)"},
       {"\x1f\x7f"s, "\\x1f\\x7f"},
       {"a\0b"s, "a\\x00b"},
       // Raw C1 codes: the CSI and OSC bytes, the ends of the range.
       {"\x9b"
        "2J",
        "\\x9b2J"},
-      {"\x80\x9d\x9f", "\\x80\\x9d\\x9f"},
+      {"\x80\x9d\x9f", R"(\x80\x9d\x9f)"},
       // UTF-8-encoded C1 codes: both bytes escaped.
       {"\xc2\x9b"
        "2J",
        "\\xc2\\x9b2J"},
-      {"\xc2\x80\xc2\x9d\xc2\x9f", "\\xc2\\x80\\xc2\\x9d\\xc2\\x9f"},
+      {"\xc2\x80\xc2\x9d\xc2\x9f", R"(\xc2\x80\xc2\x9d\xc2\x9f)"},
       // Printable UTF-8 is kept, also where a continuation byte is in 0x80..0x9F.
       {"caf\xc3\xa9.csv", "caf\xc3\xa9.csv"},
       {"\xc2\xa0\xc2\xbf", "\xc2\xa0\xc2\xbf"},
