@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_identity.hpp"
+#include "terminal/message_text.hpp"
+
 namespace digipat {
 
 namespace {
@@ -23,6 +26,9 @@ struct Option {
   std::string_view value_name;  // "": takes no value
   std::string_view help;        // its lines in the usage text, without their indent
   void (*take)(CommandLine& line, std::string_view value);
+  // The file the program writes to, for an option that names one; no two of
+  // them may name the same file.
+  std::string CommandLine::*output_file = nullptr;
 };
 
 void Refuse(CommandLine& line, std::string message) {
@@ -30,24 +36,9 @@ void Refuse(CommandLine& line, std::string message) {
   line.refusal = std::move(message);
 }
 
-// `text` in single quotes, its control bytes written as \xHH: an argument
-// shown on a terminal must not act on it.
-std::string Quoted(std::string_view text) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  constexpr unsigned char kDelete = 0x7F;
-  std::string quoted = "'";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte >= ' ' && byte != kDelete) {
-      quoted += c;
-    } else {
-      quoted += "\\x";
-      quoted += kHexDigits[byte >> 4];
-      quoted += kHexDigits[byte & 0xF];
-    }
-  }
-  return quoted + "'";
-}
+// `text` in single quotes, its control characters written as \xHH: an
+// argument shown on a terminal must not act on it.
+std::string Quoted(std::string_view text) { return "'" + EscapeControls(text) + "'"; }
 
 std::optional<int> ReadRate(std::string_view text) {
   int value = 0;
@@ -112,7 +103,7 @@ constexpr std::array kOptions = {
     Option{"printer", '\0', "FILE",
            "Ctrl+P switches printer echo on and off: what is written\n"
            "to the screen is then appended to FILE",
-           TakePrinter},
+           TakePrinter, &CommandLine::printer_file},
     Option{"seed", '\0', "N",
            "start with the random seed N (-32768 to 32767) instead\n"
            "of asking for one",
@@ -122,7 +113,7 @@ constexpr std::array kOptions = {
            "the pass, the character and its digit, the outputs as\n"
            "shown and exactly, the target, the squared error and\n"
            "whether the target won",
-           TakeTrace},
+           TakeTrace, &CommandLine::trace_file},
     Option{"view", '\0', "",
            "on a terminal, draw the glyph, the output bars and the\n"
            "learning curve beside the display; after the run, edit a\n"
@@ -197,6 +188,31 @@ std::string Complaint(int code, int bad, std::string_view argument) {
   return (missing_value ? "option requires an argument -- " : "invalid option -- ") + letter;
 }
 
+// Two output files that are one would write over each other's lines (a
+// trace empties its file at start): the line is refused, whatever names or
+// links lead to the file, and whether or not it exists yet.
+void RefuseSharedOutputFile(CommandLine& line) {
+  struct Named {
+    const Option* option;
+    const std::string* path;
+    FileIdentity identity;
+  };
+  std::vector<Named> named;
+  for (const Option& option : kOptions) {
+    if (option.output_file == nullptr) continue;
+    const std::string& path = line.*option.output_file;
+    if (path.empty()) continue;
+    std::optional<FileIdentity> identity = IdentityOf(path);
+    if (!identity) continue;  // opening it will say what is wrong
+    for (const Named& earlier : named) {
+      if (earlier.identity != *identity) continue;
+      return Refuse(line, "--" + std::string(earlier.option->name) + " " + Quoted(*earlier.path) +
+                              " and --" + option.name + " " + Quoted(path) + " name the same file");
+    }
+    named.push_back({&option, &path, std::move(*identity)});
+  }
+}
+
 }  // namespace
 
 CommandLine ReadCommandLine(std::span<const char* const> arguments) {
@@ -229,6 +245,7 @@ CommandLine ReadCommandLine(std::span<const char* const> arguments) {
   // What follows "--" is all operands.
   if (!operand && optind < argc) operand = argv[static_cast<std::size_t>(optind)];
   if (operand) Refuse(line, "extra operand " + Quoted(*operand));
+  if (line.action == CommandLine::Action::kRun) RefuseSharedOutputFile(line);
   return line;
 }
 

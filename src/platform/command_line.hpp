@@ -24,7 +24,7 @@ struct CommandLine {
   std::optional<std::int16_t> seed;  // nothing: the seed is asked for
   std::string trace_file;            // "": no trace of the presentations
   bool view = false;                 // the teaching view and the glyph editor
-  std::string refusal;               // for kRefuse: the message, as in "invalid option -- 'x'"
+  std::string refusal;  // for kRefuse: the message, as in "invalid option -- 'x'", controls escaped
 };
 
 // Reads the arguments after the program's name with the C library's
@@ -37,10 +37,12 @@ struct CommandLine {
 // answers and the rest of the line is not looked at; the first bad option or
 // value refuses the line; an operand refuses it only once every option has
 // been read, so "digipat foo --help" shows the usage. Of a repeated option
-// with a value, the last counts.
+// with a value, the last counts. A line that would run is refused last when
+// two output file options (--printer, --trace) name the same file, through
+// links or not, existing or not.
 //
-// Writes nothing. It uses getopt's global state (reset on every call), so
-// it must not run on two threads at once.
+// Writes nothing; it looks at the file system only for the output files. It uses getopt's global
+// state (reset on every call), so it must not run on two threads at once.
 CommandLine ReadCommandLine(std::span<const char* const> arguments);
 
 // What standard error shows of a refusal, after "digipat: ": its message and

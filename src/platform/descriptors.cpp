@@ -13,6 +13,8 @@
 #include <ctime>
 #include <optional>
 
+#include "terminal/message_text.hpp"
+
 namespace digipat {
 
 namespace {
@@ -142,7 +144,7 @@ void WriteByteIfRoom(int fd, std::uint8_t byte) {
 }
 
 std::string DescribeFailure(std::string_view what, int error) {
-  std::string text(what);
+  std::string text = EscapeControls(what);
   text += ": ";
   text += std::strerror(error);
   return text;

@@ -60,7 +60,8 @@ void WriteWithinDeadline(int fd, std::span<const char> bytes, int deadline_ms) n
 // wait on the terminal.
 void WriteByteIfRoom(int fd, std::uint8_t byte);
 
-// "what: the system's text for `error`" (as strerror gives it).
+// "what: the system's text for `error`" (as strerror gives it), the control
+// characters of `what` (a file name, say) escaped as \xHH.
 std::string DescribeFailure(std::string_view what, int error);
 
 }  // namespace digipat

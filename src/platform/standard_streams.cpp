@@ -5,8 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstddef>
 
 #include "platform/descriptors.hpp"
+#include "terminal/message_text.hpp"
 
 namespace digipat {
 
@@ -26,10 +28,18 @@ std::string OpenClosedStandardStreams() {
 }
 
 void ReportStartupFailure(std::string_view what) {
-  std::string line = "digipat: ";
-  line += what;
-  line += '\n';
-  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(line));
+  std::string report = "digipat: ";
+  // Its lines as they are, every other control escaped: whatever text from
+  // outside a failure names reaches a terminal inert.
+  for (std::size_t start = 0;;) {
+    const std::size_t line_end = what.find('\n', start);
+    report += EscapeControls(what.substr(start, line_end - start));
+    if (line_end == std::string_view::npos) break;
+    report += '\n';
+    start = line_end + 1;
+  }
+  report += '\n';
+  [[maybe_unused]] const WriteEnd end = WriteFully(STDERR_FILENO, AsBytes(report));
 }
 
 bool WriteStandardOutput(std::string_view text) {

@@ -15,7 +15,9 @@ namespace digipat {
 std::string OpenClosedStandardStreams();
 
 // Writes "digipat: ", `what` and a line end to standard error: the one-line
-// report of a failure at start-up, or of one that escaped the run.
+// report of a failure at start-up, or of one that escaped the run. The line
+// feeds of `what` end its lines; its other control characters are escaped
+// as \xHH.
 void ReportStartupFailure(std::string_view what);
 
 // Writes all of `text` to standard output; false when that fails.

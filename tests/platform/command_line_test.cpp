@@ -119,6 +119,27 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
       {{"--\x1b]0;x\x07"}, "unrecognized option '--\\x1b]0;x\\x07'"},
       {{"--rate", "1\x7f"}, "invalid rate '1\\x7f' (1 to 100000)"},
       {{"-\x01"}, "invalid option -- '\\x01'"},
+      // C1 controls too, raw and in UTF-8; printable UTF-8 is kept.
+      {{"--rate=\xc2\x9b"
+        "2J"},
+       "invalid rate '\\xc2\\x9b2J' (1 to 100000)"},
+      {{"--seed",
+        "\x9b"
+        "2J"},
+       "invalid seed '\\x9b2J' (-32768 to 32767)"},
+      {{"\xc2\x9d"
+        "0;x\xc2\x9c"},
+       R"(extra operand '\xc2\x9d0;x\xc2\x9c')"},
+      {{"caf\xc3\xa9"}, "extra operand 'caf\xc3\xa9'"},
+      // Two output files that are one, however they are named.
+      {{"--trace", "t.csv", "--printer", "t.csv"},
+       "--printer 't.csv' and --trace 't.csv' name the same file"},
+      {{"--printer", "./t.csv", "--trace=t.csv"},
+       "--printer './t.csv' and --trace 't.csv' name the same file"},
+      {{"--trace", "/dev/null", "--printer", "/dev/../dev/null"},
+       "--printer '/dev/../dev/null' and --trace '/dev/null' name the same file"},
+      {{"--trace", "t\x1b.csv", "--printer", "./t\x1b.csv"},
+       "--printer './t\\x1b.csv' and --trace 't\\x1b.csv' name the same file"},
   };
   ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
@@ -144,6 +165,9 @@ TEST(CommandLine, SeedTraceAndView) {
       {{"--seed", "5", "--seed", "7"}, 7, "", false},
       {{"--trace", "t.csv", "--vi"}, std::nullopt, "t.csv", true},
       {{"--trace=a", "--trace", "b"}, std::nullopt, "b", false},
+      {{"--trace", "t.csv", "--printer", "p.txt"}, std::nullopt, "t.csv", false},
+      // The refusal of one file for both looks at the last value of each.
+      {{"--trace", "x", "--printer", "x", "--trace", "y"}, std::nullopt, "y", false},
   };
   for (const auto& c : runs) {
     const CommandLine line = Read(c.arguments);
