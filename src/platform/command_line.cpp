@@ -190,7 +190,8 @@ std::string Complaint(int code, int bad, std::string_view argument) {
 
 // Two output files that are one would write over each other's lines (a
 // trace empties its file at start): the line is refused, whatever names or
-// links lead to the file, and whether or not it exists yet.
+// links lead to the file, and whether or not it exists yet. A device or a
+// FIFO named twice keeps nothing to lose and is let be.
 void RefuseSharedOutputFile(CommandLine& line) {
   struct Named {
     const Option* option;
@@ -204,6 +205,7 @@ void RefuseSharedOutputFile(CommandLine& line) {
     if (path.empty()) continue;
     std::optional<FileIdentity> identity = IdentityOf(path);
     if (!identity) continue;  // opening it will say what is wrong
+    if (!identity->keeps_data) continue;
     for (const Named& earlier : named) {
       if (earlier.identity != *identity) continue;
       return Refuse(line, "--" + std::string(earlier.option->name) + " " + Quoted(*earlier.path) +

@@ -54,7 +54,9 @@ std::optional<FileIdentity> IdentityToCreate(const std::string& path) {
 std::optional<FileIdentity> IdentityOf(std::string path) {
   for (int links = 0; links <= kMaxLinks; ++links) {
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0) return FileIdentity{status.st_dev, status.st_ino, {}};
+    if (stat(path.c_str(), &status) == 0) {
+      return FileIdentity{status.st_dev, status.st_ino, {}, S_ISREG(status.st_mode)};
+    }
     if (errno != ENOENT) return std::nullopt;
     if (lstat(path.c_str(), &status) != 0) {
       return errno == ENOENT ? IdentityToCreate(path) : std::nullopt;

@@ -16,6 +16,10 @@ struct FileIdentity {
   dev_t device = 0;
   ino_t inode = 0;
   std::string name;  // "": the file exists; else its name in that directory
+  // A regular file, or one yet to be created: what is written to it stays
+  // there, so two writers of it lose each other's lines. A device or a FIFO
+  // keeps nothing to lose ("/dev/null" for both is harmless).
+  bool keeps_data = true;
   bool operator==(const FileIdentity&) const = default;
 };
 

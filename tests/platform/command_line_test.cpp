@@ -136,8 +136,9 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
        "--printer 't.csv' and --trace 't.csv' name the same file"},
       {{"--printer", "./t.csv", "--trace=t.csv"},
        "--printer './t.csv' and --trace 't.csv' name the same file"},
-      {{"--trace", "/dev/null", "--printer", "/dev/../dev/null"},
-       "--printer '/dev/../dev/null' and --trace '/dev/null' name the same file"},
+      {{"--trace", "/tmp/digipat-never.csv", "--printer", "/tmp/../tmp/digipat-never.csv"},
+       "--printer '/tmp/../tmp/digipat-never.csv' and --trace '/tmp/digipat-never.csv' name the "
+       "same file"},
       {{"--trace", "t\x1b.csv", "--printer", "./t\x1b.csv"},
        "--printer './t\\x1b.csv' and --trace 't\\x1b.csv' name the same file"},
   };

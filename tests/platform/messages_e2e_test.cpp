@@ -189,5 +189,13 @@ TEST(OutputFiles, TwoFilesForTraceAndPrinterRun) {
   EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 10001);
 }
 
+// A device named for both keeps no lines that either could lose.
+TEST(OutputFiles, OneDeviceForTraceAndPrinterRuns) {
+  const HeadlessResult result =
+      RunWithArguments({"--seed", "0", "--trace", "/dev/null", "--printer", "/dev/null"});
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.err, "");
+}
+
 }  // namespace
 }  // namespace digipat
