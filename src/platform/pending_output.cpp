@@ -38,8 +38,8 @@ void PendingOutput::Wrote(std::size_t count) noexcept {
 std::span<const std::uint8_t> PendingOutput::Held() const noexcept {
   const std::uint64_t range = range_.load(std::memory_order_acquire);
   const std::uint8_t* data = data_.load(std::memory_order_acquire);
-  const std::size_t first = static_cast<std::size_t>(range >> 32U);
-  const std::size_t end = static_cast<std::size_t>(range & kMaxHeld);
+  const auto first = static_cast<std::size_t>(range >> 32U);
+  const auto end = static_cast<std::size_t>(range & kMaxHeld);
   if (data == nullptr || first >= end) return {};
   return {data + first, end - first};
 }

@@ -51,7 +51,7 @@ Launch Headless(std::vector<std::string> args) {
 
 // The whole trace of the seed-0 run, as an untouched run writes it.
 const std::string& SeedZeroTrace() {
-  static const std::string trace = [] {
+  static const std::string kTrace = [] {
     const std::string path = TempPath("reference");
     ProgramSession session(kProgramPath, Headless({"--seed", "0", "--trace", path}));
     session.EndInput();
@@ -60,7 +60,7 @@ const std::string& SeedZeroTrace() {
     std::remove(path.c_str());
     return bytes;
   }();
-  return trace;
+  return kTrace;
 }
 
 // A pipe in place of the trace file; removed with the fixture.
