@@ -150,8 +150,9 @@ TEST(TraceFile, EmptiedMidRunGoesOnWithoutAHole) {
 }
 
 // An ending signal mid-run: the trace holds a line for every presentation
-// that the stream shows (one more or less, for a signal between the display
-// and its line), each whole and as the untouched run wrote it.
+// that the stream shows (but the last, for a signal between the display and
+// its line; the stream's own buffer may hold back a few that the trace has),
+// each whole and as the untouched run wrote it.
 TEST(TraceFile, EndingSignalWritesOutItsWholeLines) {
   if (kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   const std::string& whole = SeedZeroTrace();
@@ -170,8 +171,7 @@ TEST(TraceFile, EndingSignalWritesOutItsWholeLines) {
     std::remove(path.c_str());
     const auto shown = static_cast<long>(Count(session.StdoutText(), "Pass number"));
     const long traced = std::count(kept.begin(), kept.end(), '\n') - 1;
-    EXPECT_GE(traced, shown - 1);
-    EXPECT_LE(traced, shown + 1);
+    EXPECT_GE(traced, shown - 1) << "the trace lost its tail";
     EXPECT_TRUE(kept.ends_with('\n')) << "a part of a line at the end";
     EXPECT_TRUE(whole.starts_with(kept)) << "not the whole trace's start";
   }
