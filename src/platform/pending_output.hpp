@@ -1,5 +1,4 @@
-// PendingOutput: an output file's whole lines not yet written, written out when a signal ends the
-// process.
+// PendingOutput: an output file's whole lines not yet written, for an ending signal.
 #pragma once
 
 #include <array>

@@ -4,9 +4,11 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,7 +92,13 @@ TEST(PendingOutput, GivenUpWriteLeavesTheRestForTheWriteOut) {
   for (int i = 0; lines.size() < 20'000; ++i) lines += "line " + std::to_string(i) + "\n";
   PendingOutput output;
   output.Hold(AsBytes(lines));
+  sigset_t before;
+  sigset_t after;
+  pthread_sigmask(SIG_SETMASK, nullptr, &before);
   EXPECT_EQ(WriteFullyCounted(write_fd, AsBytes(lines), &watch, output), WriteEnd::kGivenUp);
+  pthread_sigmask(SIG_SETMASK, nullptr, &after);
+  EXPECT_EQ(sigismember(&after, SIGINT), sigismember(&before, SIGINT)) << "signals left blocked";
+  EXPECT_EQ(sigismember(&after, SIGTERM), sigismember(&before, SIGTERM)) << "signals left blocked";
   const std::string taken = ReadAvailable(read_fd);
   ASSERT_FALSE(taken.empty());
   ASSERT_LT(taken.size(), lines.size());
