@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -172,6 +173,30 @@ TEST(TraceFile, EndingSignalWritesOutItsWholeLines) {
     const auto shown = static_cast<long>(Count(session.StdoutText(), "Pass number"));
     const long traced = std::count(kept.begin(), kept.end(), '\n') - 1;
     EXPECT_GE(traced, shown - 1) << "the trace lost its tail";
+    EXPECT_TRUE(kept.ends_with('\n')) << "a part of a line at the end";
+    EXPECT_TRUE(whole.starts_with(kept)) << "not the whole trace's start";
+  }
+}
+
+// SIGTERM at full speed, just after one of the trace's writes, while the next
+// lines are being added: what the file holds is always the whole trace's
+// start, whole lines only, and more than was written before the signal.
+TEST(TraceFile, EndingSignalAtFullSpeedLeavesWholeLines) {
+  if (kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
+  const std::string& whole = SeedZeroTrace();
+  for (const long written : {1L, 3L, 6L, 12L, 20L}) {
+    const long at_least = written * 64 * 1024;
+    SCOPED_TRACE(at_least);
+    const std::string path = TempPath("fast");
+    ProgramSession session(kProgramPath, Headless({"--seed", "0", "--trace", path}));
+    ASSERT_TRUE(session.WaitFor([&](const VtScreen&) { return FileSize(path) >= at_least; }, 60s));
+    session.Signal(SIGTERM);
+    const std::optional<int> status = session.WaitForExit();
+    const std::string kept = ReadWhole(path);
+    std::remove(path.c_str());
+    if (status == 0) continue;  // the run was over before the signal came
+    EXPECT_EQ(status, 128 + SIGTERM);
+    EXPECT_GE(static_cast<long>(kept.size()), at_least);
     EXPECT_TRUE(kept.ends_with('\n')) << "a part of a line at the end";
     EXPECT_TRUE(whole.starts_with(kept)) << "not the whole trace's start";
   }
