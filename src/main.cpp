@@ -50,6 +50,7 @@ int Run(const digipat::CommandLine& command_line) {
     return digipat::kExitRunError;
   }
   if (with_printer) printer.GiveUpFor(host.GiveUpFor());
+  if (with_trace) trace.GiveUpFor(host.GiveUpFor());
   const digipat::RunOptions options{.seed = command_line.seed,
                                     .trace = with_trace ? &trace : nullptr,
                                     .view = command_line.view,

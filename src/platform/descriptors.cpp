@@ -3,12 +3,14 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <ctime>
 #include <optional>
@@ -93,9 +95,14 @@ void DrainPipe(int fd) {
   }
 }
 
-WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up) {
+namespace {
+
+// The loop of WriteFully, each write made by `write_once`.
+template <typename WriteOnce>
+WriteEnd WriteAll(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up,
+                  WriteOnce write_once) {
   while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    const ssize_t written = write_once(bytes);
     const std::optional<std::span<const std::uint8_t>> rest = AfterWrite(bytes, written);
     if (!rest) return WriteEnd::kFailed;
     bytes = *rest;
@@ -104,6 +111,30 @@ WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, const GiveUpWat
     if (const std::optional<WriteEnd> end = WaitWritable(fd, give_up, writable)) return *end;
   }
   return WriteEnd::kWritten;
+}
+
+}  // namespace
+
+WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up) {
+  return WriteAll(fd, bytes, give_up, [fd](std::span<const std::uint8_t> rest) {
+    return write(fd, rest.data(), rest.size());
+  });
+}
+
+WriteEnd WriteFullyCounted(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up,
+                           WriteCounter& counter) {
+  return WriteAll(fd, bytes, give_up, [fd, &counter](std::span<const std::uint8_t> rest) {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    const ssize_t written = write(fd, rest.data(), rest.size());
+    const int error = errno;
+    if (written > 0) counter.Wrote(static_cast<std::size_t>(written));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return written;
+  });
 }
 
 WriteEnd WriteInherited(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch& give_up) {

@@ -41,6 +41,22 @@ enum class WriteEnd : std::uint8_t { kWritten, kFailed, kGivenUp };
 WriteEnd WriteFully(int fd, std::span<const std::uint8_t> bytes,
                     const GiveUpWatch* give_up = nullptr);
 
+// Told how many bytes each write took.
+class WriteCounter {
+ public:
+  virtual void Wrote(std::size_t count) noexcept = 0;
+
+ protected:
+  ~WriteCounter() = default;
+};
+
+// As WriteFully, telling `counter` of every write: each write(2) and the
+// count it is told happen with every signal blocked, so that a signal handler
+// that goes by the count never finds bytes written and not yet counted. Only
+// the wait in poll() takes signals.
+WriteEnd WriteFullyCounted(int fd, std::span<const std::uint8_t> bytes, const GiveUpWatch* give_up,
+                           WriteCounter& counter);
+
 // As WriteFully, for a descriptor the program inherited: its file status
 // flags are shared with other processes and stay as they are, so a write may
 // block. Every piece first waits in poll() for `fd` or the wake pipe, and is

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 #include "platform/guard_state.hpp"
+#include "platform/pending_output.hpp"
 #include "platform/terminal_guard.hpp"
 
 namespace digipat {
@@ -111,6 +112,19 @@ void OnFatal(int signal_number) {
   raise(signal_number);  // delivered when the handler returns
 }
 
+// How long the output files' held lines may take to go out as the process
+// ends, on a file that takes nothing.
+constexpr int kPendingOutputMs = 1000;
+
+// An ending signal from outside: after the terminal, the output files get
+// their whole lines, then the process dies as of any fatal signal.
+void OnEnding(int signal_number) {
+  RestoreTerminalForTheEnd();
+  WriteOutPendingOutput(kPendingOutputMs);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered when the handler returns
+}
+
 void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
 
 // Runs with the stop signals and SIGCONT blocked. A SIGCONT counts itself in
@@ -200,10 +214,10 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
     HandleUnlessIgnored(signal_number, OnStop, SA_RESTART, stop_and_continue);
   }
   for (const int signal_number : kEndingSignals) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
+    HandleUnlessIgnored(signal_number, OnEnding, SA_ONSTACK, all);
   }
   for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK, all);
+    HandleUnlessIgnored(signal_number, OnEnding, SA_ONSTACK, all);
   }
   for (const int signal_number : kFaultSignals) {
     HandleUnlessIgnored(signal_number, OnFatal, SA_ONSTACK | SA_RESETHAND, all);

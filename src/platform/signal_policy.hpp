@@ -14,7 +14,9 @@ namespace digipat {
 // - every other signal whose default action ends the process (SIGTERM,
 //   SIGHUP, SIGQUIT, SIGUSR1 ... and the real-time signals; the faults
 //   SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP on an alternate
-//   stack): restore, then die of the same signal with its default action.
+//   stack): restore, then die of the same signal with its default action;
+//   the ones from outside (not the faults) first write out the whole lines
+//   that the output files hold.
 // - SIGTSTP, SIGTTIN, SIGTTOU: restore, then stop; on continuing, set the
 //   terminal up again when in the foreground. A stop discarded (an orphaned
 //   process group) or cancelled by a SIGCONT meanwhile leaves the run going.

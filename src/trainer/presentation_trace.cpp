@@ -66,12 +66,14 @@ void PresentationTrace::OnPresentation(const PresentationRecord& record) {
 bool PresentationTrace::Flush() {
   if (!failed_ && length_ > 0) failed_ = !device_.Write(std::span(buffer_.data(), length_));
   length_ = 0;
+  device_.Hold({});
   return !failed_;
 }
 
 void PresentationTrace::Append(std::string_view text) {
   std::memcpy(buffer_.data() + length_, text.data(), text.size());
   length_ += text.size();
+  device_.Hold(std::span(buffer_.data(), length_));
 }
 
 }  // namespace digipat

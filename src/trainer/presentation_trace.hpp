@@ -18,6 +18,10 @@ class TraceDevice {
  public:
   virtual ~TraceDevice() = default;
   virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  // The whole lines buffered and not yet written, from the start of the
+  // buffer whose bytes the next Write takes; told after every line. For a
+  // device that writes them out when the process is ended before then.
+  virtual void Hold(std::span<const std::uint8_t> /*whole_lines*/) {}
 };
 
 // The header line of a trace: the run's seed, the pass, the character, the

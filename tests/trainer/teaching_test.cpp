@@ -660,5 +660,53 @@ TEST(GlyphEditor, ShowsTheOutputsAfterEveryChangeUntilEnter) {
   }
 }
 
+// A device that checks what the trace holds for it: whole lines only, from
+// the start of the bytes its next write takes, and nothing once written.
+class HoldingDevice final : public TraceDevice {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    EXPECT_EQ(bytes.data(), held.data());
+    EXPECT_EQ(bytes.size(), held.size());
+    text.append(bytes.begin(), bytes.end());
+    return true;
+  }
+  void Hold(std::span<const std::uint8_t> whole_lines) override {
+    ++holds;
+    if (!whole_lines.empty()) {
+      if (whole_lines.back() != '\n') ++partial;
+      if (!held.empty() && whole_lines.data() != held.data()) ++moved;
+    }
+    held = whole_lines;
+  }
+  std::string text;
+  std::span<const std::uint8_t> held;
+  int holds = 0;
+  int partial = 0;
+  int moved = 0;
+};
+
+TEST(PresentationTrace, HoldsItsWholeLinesUntilTheyAreWritten) {
+  HoldingDevice device;
+  PresentationTrace trace(device);
+  EXPECT_EQ(std::string(device.held.begin(), device.held.end()), TraceHeader());
+  PresentationRecord record;
+  record.pass = 1;
+  std::string expected(TraceHeader());
+  constexpr int kPresentations = 1000;  // past a full buffer
+  for (int i = 0; i < kPresentations; ++i) {
+    record.character = i % 10 + 1;
+    expected += FormatTraceLine(0, record).View();
+    trace.OnPresentation(record);
+    EXPECT_EQ(device.text.size() + device.held.size(), expected.size()) << "presentation " << i;
+  }
+  ASSERT_FALSE(device.text.empty()) << "the buffer never filled";
+  ASSERT_TRUE(trace.Flush());
+  EXPECT_TRUE(device.held.empty());
+  EXPECT_EQ(device.text, expected);
+  EXPECT_EQ(device.holds, kPresentations + 3);  // the header, each line, each flush
+  EXPECT_EQ(device.partial, 0);
+  EXPECT_EQ(device.moved, 0);
+}
+
 }  // namespace
 }  // namespace digipat
