@@ -123,21 +123,18 @@ bool ReadEntry(int screen_fd, TerminalCapabilities& capabilities) {
 }  // namespace
 
 bool TakesOnlyNumbers(std::string_view format) {
-  while (true) {
-    const std::size_t percent = format.find('%');
-    if (percent == std::string_view::npos || percent + 1 == format.size()) return true;
-    format.remove_prefix(percent + 1);
-    const char operation = format.front();
-    format.remove_prefix(1);
-    if (operation == '%' || operation == 'c') continue;
-    if (operation == 'l' || operation == 's') return false;
-    // A printf-like output: [:][flags][width][.precision] then d, o, x, X or s.
-    if (operation == ':' || operation == '.' || (operation >= '0' && operation <= '9') ||
-        operation == '#' || operation == ' ') {
-      const std::size_t end = format.find_first_not_of("-+# 0123456789.");
-      if (end != std::string_view::npos && format[end] == 's') return false;
-    }
+  // Every '%' is looked at, whatever it is in the library's reading (an
+  // operation, a literal "%%", the parameter number of "%p"), so that no
+  // reading of the string finds a string operation that this one misses:
+  // a '%', any printf-like flags, width and precision, then 's' or 'l'.
+  constexpr std::string_view kFormatPrefix = ":-+# .0123456789";
+  for (std::size_t at = format.find('%'); at != std::string_view::npos;
+       at = format.find('%', at + 1)) {
+    const std::size_t operation = format.find_first_not_of(kFormatPrefix, at + 1);
+    if (operation == std::string_view::npos) return true;
+    if (format[operation] == 's' || format[operation] == 'l') return false;
   }
+  return true;
 }
 
 std::string SendableCapability(std::string_view text) {

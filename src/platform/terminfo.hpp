@@ -20,8 +20,9 @@ namespace digipat {
 TerminalCapabilities ReadTerminalCapabilities(int screen_fd);
 
 // Whether every parameter that the terminfo string `format` reads is a
-// number: false when it outputs one as a string (%s, %:-5s) or takes its
-// length (%l), since a number passed there would be read as an address.
+// number: false when it may output one as a string (%s, %:-5s) or take its
+// length (%l), since a number passed there would be read as an address. A
+// '%' before "s" or "l" in any sense ("%%s" too) counts.
 bool TakesOnlyNumbers(std::string_view format);
 
 // A terminfo string as it is sent: without its padding delays ("$<5>",

@@ -144,13 +144,16 @@ TEST(Terminfo, TakesOnlyNumbersFindsEveryStringParameter) {
       {"\x1bY%p1%' '%+%c%p2%' '%+%c", true},
       {"%p1%02d%p2%x%p3%:+#5X", true},
       {"100%% done%", true},  // a percent sign, and one at the end
-      {"%%s", true},          // the text "%s"
       {"%'%'s", true},        // the character '%', then the text "s"
+      {"%%s", false},         // the text "%s": left out too, as no terminal needs it
       {"\x1b[%p1%s q", false},
       {"%p1%l%d", false},
       {"%p1%:-3s", false},
       {"%p1%10.2s", false},
       {"%p2%d%p1%s", false},
+      {"%p1%0p%%2l%d", false},  // "%0p%" pushes a parameter, then "%2l"
+      {"%-%s", false},          // "%-" subtracts, then "%s"
+      {"%:+%p1%s", false},
   };
   for (const Row& row : rows) {
     EXPECT_EQ(TakesOnlyNumbers(row.format), row.numbers) << ::testing::PrintToString(row.format);
