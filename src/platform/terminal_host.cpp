@@ -142,7 +142,7 @@ ConsoleFiles FindConsole() {
   return files;
 }
 
-TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
+TerminalHost::TerminalHost(KeyEvents& events, const ConsoleFiles& files)
     : events_(events),
       files_(files),
       capabilities_(files.capabilities),

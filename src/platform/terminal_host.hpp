@@ -63,7 +63,7 @@ ConsoleFiles FindConsole();
 // (PostStop), and nothing more is written.
 class TerminalHost final : public ConsoleHost, public EventWaiter {
  public:
-  TerminalHost(KeyEvents& events, ConsoleFiles files);
+  TerminalHost(KeyEvents& events, const ConsoleFiles& files);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -5,8 +5,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 namespace digipat::testing {
 
@@ -37,10 +39,18 @@ inline std::string TestTerminfoFolder() {
   return "/tmp/digipat_terminfo_" + std::to_string(getpid());
 }
 
-// Compiles the entries into TestTerminfoFolder() with tic, once per process;
-// false when tic is missing or fails.
+// Compiles the entries into TestTerminfoFolder() with tic, once per process,
+// and removes the folder when the process ends; false when tic is missing or
+// fails.
 inline bool CompileTestEntries() {
-  static const bool compiled = [] {
+  struct RemovedAtExit {
+    ~RemovedAtExit() {
+      std::error_code ignored;
+      std::filesystem::remove_all(TestTerminfoFolder(), ignored);
+    }
+  };
+  static const RemovedAtExit kRemoved;
+  static const bool kCompiled = [] {
     const std::string folder = TestTerminfoFolder();
     const std::string source = folder + ".src";
     std::ofstream(source) << kTestEntries;
@@ -49,7 +59,7 @@ inline bool CompileTestEntries() {
     std::remove(source.c_str());
     return done;
   }();
-  return compiled;
+  return kCompiled;
 }
 
 }  // namespace digipat::testing
