@@ -7,7 +7,7 @@ set -eu
 seconds=${1:-30}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD:-$root/build-fuzz-clang}
-targets="number_reader_fuzz data_reader_fuzz formatted_field_fuzz line_input_fuzz key_decoder_fuzz message_text_fuzz"
+targets="number_reader_fuzz data_reader_fuzz formatted_field_fuzz line_input_fuzz key_decoder_fuzz message_text_fuzz terminfo_string_fuzz"
 
 cmake -S "$root" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DDIGIPAT_FUZZ=ON \
   -DDIGIPAT_SANITIZE=ON -DDIGIPAT_WERROR=ON -DDIGIPAT_BENCH=OFF >/dev/null

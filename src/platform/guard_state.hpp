@@ -16,13 +16,15 @@
 
 namespace digipat::guard {
 
-// Synchronized output ended, autowrap on, every attribute reset (no colour).
-constexpr std::string_view kRestoreHead = "\x1b[?2026l\x1b[?7h\x1b[0m";
+// After the end of synchronized output (where the terminal takes it):
+// autowrap on, every attribute reset (no colour).
+constexpr std::string_view kRestoreHead = "\x1b[?7h\x1b[0m";
 // The move below the program's text: "\x1b[" row ";1H\r\n".
 constexpr std::size_t kMaxMoveBytes = 2 + kMaxDecimalDigits + 3 + 2;
-// The head, the terminal's own cursor shape, the move and the cursor shown.
-constexpr std::size_t kRestoreCapacity =
-    kRestoreHead.size() + kMaxCapabilityBytes + kMaxMoveBytes + kMaxCapabilityBytes;
+// The end of synchronized output, the head, the terminal's own cursor shape,
+// the move and the cursor shown.
+constexpr std::size_t kRestoreCapacity = kMaxCapabilityBytes + kRestoreHead.size() +
+                                         kMaxCapabilityBytes + kMaxMoveBytes + kMaxCapabilityBytes;
 
 struct RestoreBytes {
   std::array<char, kRestoreCapacity> bytes;
@@ -54,6 +56,7 @@ struct GuardState {
   bool guarded = false;
   termios saved{};
   termios raw{};
+  Sequence end_sync;
   Sequence default_cursor;
   Sequence show_cursor;
   // The run uses the terminal in raw mode (from EnterRawMode to the last

@@ -64,7 +64,8 @@ void StoreRestoreBytes(int lowest_text_row, bool move) {
   const int next = 1 - g_state.current.load();
   RestoreBytes& target = g_state.restore[next];
   char* out = target.bytes.data();
-  std::size_t length = AppendText(out, kRestoreHead);
+  std::size_t length = AppendText(out, g_state.end_sync.View());
+  length += AppendText(out + length, kRestoreHead);
   length += AppendText(out + length, g_state.default_cursor.View());
   if (move) {
     // To the lowest text row, then a line break: column 1 of the row below,
@@ -87,6 +88,7 @@ bool GuardTerminal(int screen_fd, int tty_fd, const TerminalCapabilities& capabi
     return false;
   }
   if (tcgetattr(tty_fd, &g_state.saved) != 0) return false;
+  g_state.end_sync.Set(capabilities.end_sync);
   g_state.default_cursor.Set(capabilities.default_cursor);
   g_state.show_cursor.Set(capabilities.show_cursor);
   g_state.screen_fd = screen_fd;

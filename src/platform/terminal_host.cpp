@@ -121,6 +121,13 @@ ConsoleFiles FindConsole() {
     files.screen_fd = files.opened_tty_fd;
   }
   if (files.screen_fd < 0) return files;  // headless
+  files.capabilities = ReadTerminalCapabilities(files.screen_fd);
+  // A terminal that is not placed by the ANSI sequences takes none of them.
+  if (!files.capabilities.ansi_addressing) {
+    CloseIfOpen(files.opened_screen_fd);
+    CloseIfOpen(files.opened_tty_fd);
+    return ConsoleFiles{};
+  }
   files.stdout_is_console = stdout_tty;
   files.stdin_is_console = stdin_tty && (stdout_tty ? SameTerminal(STDIN_FILENO, STDOUT_FILENO)
                                                     : IsControllingTerminal(STDIN_FILENO));
@@ -135,11 +142,10 @@ ConsoleFiles FindConsole() {
   return files;
 }
 
-TerminalHost::TerminalHost(KeyEvents& events, ConsoleFiles files)
+TerminalHost::TerminalHost(KeyEvents& events, const ConsoleFiles& files)
     : events_(events),
       files_(files),
-      capabilities_(files.screen_fd >= 0 ? ReadTerminalCapabilities(files.screen_fd)
-                                         : TerminalCapabilities{}),
+      capabilities_(files.capabilities),
       display_(files.screen_fd, Utf8Terminal(files.screen_fd), capabilities_),
       keyboard_(events, display_, files.keyboard_fd, files.stdin_is_console,
                 Utf8Terminal(files.screen_fd)),

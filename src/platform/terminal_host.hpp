@@ -22,8 +22,9 @@ namespace digipat {
 // is one, else to /dev/tty when that opens, through a non-blocking
 // descriptor of the program's own; keys come from standard input when it is
 // that terminal, else from the tty. Without any terminal, or when TERM is
-// unset, empty or "dumb", or when neither stream is a terminal and SIGINT is
-// ignored (an asynchronous command of a script), the run is headless:
+// unset, empty or "dumb", or names an entry whose cursor addressing is not
+// the ANSI one, or when neither stream is a terminal and SIGINT is ignored
+// (an asynchronous command of a script), the run is headless:
 // standard input and output are byte streams, a terminal among them left in
 // its own line mode.
 struct ConsoleFiles {
@@ -35,6 +36,8 @@ struct ConsoleFiles {
   int opened_screen_fd = -1;
   bool stdin_is_console = false;
   bool stdout_is_console = false;
+  // Read from the terminal's entry once the screen is found.
+  TerminalCapabilities capabilities{};
 };
 
 ConsoleFiles FindConsole();
@@ -49,9 +52,10 @@ ConsoleFiles FindConsole();
 // event (a pause) or the next turn of a paced run. Everything drawn is shown
 // before every wait.
 //
-// A terminal that is not the console (TERM unset, empty or dumb) is a stream
-// terminal: in its own line mode it has echoed each typed line already, and
-// it turns each line feed into CR LF itself, so line ends reach it as LF.
+// A terminal that is not the console (TERM unset, empty or dumb, or a
+// terminal without ANSI cursor addressing) is a stream terminal: in its own
+// line mode it has echoed each typed line already, and it turns each line
+// feed into CR LF itself, so line ends reach it as LF.
 //
 // Redirected standard output is written with its status flags left as they
 // are: each write waits first in poll() for the output or a key event, and a
@@ -59,7 +63,7 @@ ConsoleFiles FindConsole();
 // (PostStop), and nothing more is written.
 class TerminalHost final : public ConsoleHost, public EventWaiter {
  public:
-  TerminalHost(KeyEvents& events, ConsoleFiles files);
+  TerminalHost(KeyEvents& events, const ConsoleFiles& files);
   ~TerminalHost() override;
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;

@@ -13,8 +13,6 @@ namespace digipat {
 
 namespace {
 
-constexpr std::string_view kBeginSync = "\x1b[?2026h";
-constexpr std::string_view kEndSync = "\x1b[?2026l";
 // Autowrap is off while a frame draws: a glyph that the terminal shows two
 // cells wide in the last column then cannot wrap or scroll the screen.
 constexpr std::string_view kWrapOff = "\x1b[?7l";
@@ -86,10 +84,12 @@ TerminalRenderer::TerminalRenderer(TextSize grid, TextSize terminal, bool utf8,
       capabilities_(std::move(capabilities)),
       colours_(ColourModeOf(capabilities_)) {
   const auto rows = static_cast<std::size_t>(grid.rows);
-  // A frame hides the cursor at most twice and sets its shape and shows it once.
+  // A frame hides the cursor at most twice and sets its shape and shows it
+  // once, inside one synchronized-output block.
   const std::size_t cursor_bytes =
       2 * capabilities_.hide_cursor.size() + capabilities_.show_cursor.size() +
-      std::max(capabilities_.underline_cursor.size(), capabilities_.block_cursor.size());
+      std::max(capabilities_.underline_cursor.size(), capabilities_.block_cursor.size()) +
+      capabilities_.begin_sync.size() + capabilities_.end_sync.size();
   out_.reserve(rows * static_cast<std::size_t>(grid.columns) * kMaxCellBytes + rows * 16 +
                kFrameOverheadBytes + cursor_bytes);
 }
@@ -111,7 +111,7 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
                                           CursorShape shape) {
   assert(drawn.Size().rows == shown_.Size().rows && drawn.Size().columns == shown_.Size().columns);
   out_.clear();
-  Append(kBeginSync);
+  Append(capabilities_.begin_sync);
   Append(kWrapOff);
   const std::size_t header = out_.size();
   const bool full = full_redraw_;
@@ -147,7 +147,7 @@ std::string_view TerminalRenderer::Render(const CellGrid& drawn, CellPosition cu
     return {};
   }
   Append(kWrapOn);
-  Append(kEndSync);
+  Append(capabilities_.end_sync);
   return out_;
 }
 

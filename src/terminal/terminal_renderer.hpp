@@ -15,8 +15,8 @@ namespace digipat {
 // Turns a cell grid and its cursor into the ANSI/VT bytes that bring a terminal
 // from the last frame to this one: only changed cells, the grid at the top
 // left of the terminal and clipped to it, one synchronized-output block per
-// frame. Data never becomes a control byte: every code is drawn as its glyph
-// (UTF-8, or the nearest ASCII form without UTF-8). Only the sequences of
+// frame where the terminal takes synchronized output. Data never becomes a control byte: every code
+// is drawn as its glyph (UTF-8, or the nearest ASCII form without UTF-8). Only the sequences of
 // `capabilities` are sent: a cursor sequence the terminal lacks is left out,
 // and colours are drawn as its colour mode allows. The output buffer is
 // sized once, so rendering allocates nothing.

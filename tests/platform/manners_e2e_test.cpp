@@ -26,6 +26,7 @@
 
 #include "platform/program_session.hpp"
 #include "support/sgr_parameters.hpp"
+#include "support/terminfo_entries.hpp"
 #include "terminal/cp437.hpp"
 
 namespace digipat {
@@ -517,12 +518,60 @@ void NoColorGetsNoColourSequences(ProgramSession& session) {
   EXPECT_EQ(ColourParameters(session.Output()), std::vector<int>{});
 }
 
-// TERM names no terminfo entry: the ANSI sequences, cursor shapes included.
+// TERM names no terminfo entry: the ANSI sequences, cursor shapes included,
+// but no synchronized output, which a terminal of unknown kind may not take.
 void TermWithoutAnEntryGetsTheAnsiSequences(ProgramSession& session) {
   AwaitPrompt(session);
   BreakAndEnd(session);
   EXPECT_NE(session.Output().find("\x1b[4 q"), std::string::npos);
   EXPECT_NE(session.Output().find("\x1b[0 q"), std::string::npos);  // shape reset at the end
+  EXPECT_EQ(session.Output().find("\x1b[?2026"), std::string::npos);
+}
+
+// One of the tests' own terminal entries, compiled before the run.
+Launch WithTestEntry(const char* term) {
+  return Launch{.term = term, .environment = {"TERMINFO=" + testing::TestTerminfoFolder()}};
+}
+
+void CompileEntries() { ASSERT_TRUE(testing::CompileTestEntries()) << "tic failed"; }
+
+// The whole screen, drawn by the ANSI sequences, synchronized or not.
+void ExpectFullScreen(ProgramSession& session) {
+  AwaitPromptText(session);
+  session.Type("0\r");
+  ASSERT_TRUE(session.WaitFor([](const VtScreen& vt) {
+    return FindRow(vt, "Neuron #  1 ").has_value() && FindRow(vt, "Pass number ").has_value();
+  })) << Dump(session);
+  BreakAndEnd(session);
+  EXPECT_NE(session.Output().find("\x1b[2J"), std::string::npos);
+}
+
+// A cursor shape or synchronized output whose parameter is a string is left
+// out; the run goes on without it and ends as any break does.
+void StringParametersAreLeftOut(ProgramSession& session) {
+  ExpectFullScreen(session);
+  EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+  const std::string& output = session.Output();
+  for (const char* sequence : {"\x1b[0 q", "\x1b[2 q", "\x1b[4 q", "\x1b[?2026"}) {
+    EXPECT_EQ(output.find(sequence), std::string::npos) << ::testing::PrintToString(sequence);
+  }
+  EXPECT_EQ(output.find(" q"), std::string::npos) << "a shape sequence";
+  EXPECT_NE(output.find("\x1b[?25l"), std::string::npos);  // what takes no parameter stays
+}
+
+// Synchronized output, one block per frame, where the terminal is known to
+// take it or its entry names it.
+void FramesAreSynchronized(ProgramSession& session) {
+  ExpectFullScreen(session);
+  const std::size_t begun = Count(session.Output(), "\x1b[?2026h");
+  EXPECT_GT(begun, 0U);
+  EXPECT_GE(Count(session.Output(), "\x1b[?2026l"), begun);
+}
+
+void FramesAreNotSynchronized(ProgramSession& session) {
+  ExpectFullScreen(session);
+  EXPECT_NE(session.Output().find("\x1b[4 q"), std::string::npos);
+  EXPECT_EQ(session.Output().find("\x1b[?2026"), std::string::npos);
 }
 
 // A dumb terminal echoes the typed line itself and turns each line feed into
@@ -821,6 +870,20 @@ std::vector<Case> Cases() {
        NoColorGetsNoColourSequences},
       {"TermWithoutAnEntryGetsTheAnsiSequences", WithTerm("no-such-terminal-anywhere"),
        TermWithoutAnEntryGetsTheAnsiSequences},
+      {"ShapeOfAStringParameterIsLeftOut", WithTestEntry("digipat-string-shape"),
+       StringParametersAreLeftOut, false, CompileEntries},
+      {"ShapeOfAStringsLengthIsLeftOut", WithTestEntry("digipat-length-shape"),
+       StringParametersAreLeftOut, false, CompileEntries},
+      {"SyncOfAStringParameterIsLeftOut", WithTestEntry("digipat-string-sync"),
+       StringParametersAreLeftOut, false, CompileEntries},
+      {"Vt52EntryGetsTheByteStream", WithTestEntry("digipat-vt52"), DumbTerminalGetsTheByteStream,
+       true, CompileEntries},
+      {"Vt52GetsTheByteStream", WithTerm("vt52"), DumbTerminalGetsTheByteStream, true},
+      {"XtermIsSynchronized", Launch{}, FramesAreSynchronized},
+      {"EntryThatNamesSyncIsSynchronized", WithTestEntry("digipat-sync"), FramesAreSynchronized,
+       false, CompileEntries},
+      {"AnsiTerminalOfNoKnownFamilyIsNotSynchronized", WithTestEntry("digipat-ansi"),
+       FramesAreNotSynchronized, false, CompileEntries},
       {"DumbTerminalShowsTheTypedLineOnce", WithTerm("dumb"), DumbTerminalShowsTheTypedLineOnce,
        true},
       {"DumbTerminalWithOutputToAFileKeepsTheLine",

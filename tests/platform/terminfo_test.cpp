@@ -8,20 +8,24 @@
 #include <optional>
 #include <string>
 
+#include "support/terminfo_entries.hpp"
+
 namespace digipat {
 namespace {
 
-// TERM and NO_COLOR as a row says, put back afterwards.
+// TERM, NO_COLOR and TERMINFO as a row says, put back afterwards.
 class Environment {
  public:
-  Environment(const char* term, const char* no_colour)
-      : term_(Get("TERM")), no_colour_(Get("NO_COLOR")) {
+  Environment(const char* term, const char* no_colour, const char* terminfo = nullptr)
+      : term_(Get("TERM")), no_colour_(Get("NO_COLOR")), terminfo_(Get("TERMINFO")) {
     Set("TERM", term);
     Set("NO_COLOR", no_colour);
+    Set("TERMINFO", terminfo);
   }
   ~Environment() {
     Set("TERM", term_ ? term_->c_str() : nullptr);
     Set("NO_COLOR", no_colour_ ? no_colour_->c_str() : nullptr);
+    Set("TERMINFO", terminfo_ ? terminfo_->c_str() : nullptr);
   }
   Environment(const Environment&) = delete;
   Environment& operator=(const Environment&) = delete;
@@ -41,6 +45,7 @@ class Environment {
 
   std::optional<std::string> term_;
   std::optional<std::string> no_colour_;
+  std::optional<std::string> terminfo_;
 };
 
 TerminalCapabilities Read(const char* term, const char* no_colour = nullptr) {
@@ -88,6 +93,71 @@ TEST(Terminfo, NoColorSetAndNotEmptyAsksForNoColour) {
   EXPECT_FALSE(Read("xterm-256color", "").no_colour);
   EXPECT_FALSE(Read("xterm-256color").no_colour);
   EXPECT_EQ(ColourModeOf(Read("xterm-256color", "1")), ColourMode::kNone);
+}
+
+// The tests' own entries, and the base system's for the terminals they are
+// like: the sequences that take numbers, synchronized output only where the
+// entry or TERM's family names it, and whether the cursor is placed by ANSI.
+TEST(Terminfo, ParametersSynchronizedOutputAndAddressingFollowTheEntry) {
+  ASSERT_TRUE(testing::CompileTestEntries()) << "tic did not compile the test entries";
+  const std::string folder = testing::TestTerminfoFolder();
+  struct Row {
+    const char* term;
+    bool ansi_addressing;
+    bool sync;
+    std::string underline_cursor;
+  };
+  const Row rows[] = {
+      {"digipat-ansi", true, false, "\x1b[4 q"},
+      {"digipat-sync", true, true, "\x1b[4 q"},
+      {"digipat-string-shape", true, false, ""},
+      {"digipat-length-shape", true, false, ""},
+      {"digipat-string-sync", true, false, ""},
+      {"digipat-vt52", false, false, ""},
+      {"vt52", false, false, ""},
+      {"vt100", true, false, ""},  // its cup ends in a padding delay
+      {"xterm-256color", true, true, "\x1b[4 q"},
+      {"xterm", true, true, "\x1b[4 q"},
+      {"linux", true, false, ""},
+      {"no-such-terminal-anywhere", true, false, "\x1b[4 q"},
+  };
+  for (const Row& row : rows) {
+    const Environment environment(row.term, nullptr, folder.c_str());
+    const TerminalCapabilities read = ReadTerminalCapabilities(STDOUT_FILENO);
+    EXPECT_EQ(read.ansi_addressing, row.ansi_addressing) << row.term;
+    EXPECT_EQ(read.begin_sync, row.sync ? "\x1b[?2026h" : "") << row.term;
+    EXPECT_EQ(read.end_sync, row.sync ? "\x1b[?2026l" : "") << row.term;
+    EXPECT_EQ(read.underline_cursor, row.underline_cursor) << row.term;
+    // A shape that is left out is never reset either.
+    EXPECT_EQ(read.default_cursor.empty(), read.underline_cursor.empty()) << row.term;
+  }
+}
+
+TEST(Terminfo, TakesOnlyNumbersFindsEveryStringParameter) {
+  struct Row {
+    const char* format;
+    bool numbers;
+  };
+  const Row rows[] = {
+      {"\x1b[%p1%d q", true},
+      {"\x1b[?2026%?%p1%{1}%-%tl%eh%;", true},
+      {"\x1bY%p1%' '%+%c%p2%' '%+%c", true},
+      {"%p1%02d%p2%x%p3%:+#5X", true},
+      {"100%% done%", true},  // a percent sign, and one at the end
+      {"%'%'s", true},        // the character '%', then the text "s"
+      {"%%s", false},         // the text "%s": left out too, as no terminal needs it
+      {"\x1b[%p1%s q", false},
+      {"%p1%l%d", false},
+      {"%p1%:-3s", false},
+      {"%p1%10.2s", false},
+      {"%p2%d%p1%s", false},
+      {"%p1%0p%%2l%d", false},  // "%0p%" pushes a parameter, then "%2l"
+      {"%-%s", false},          // "%-" subtracts, then "%s"
+      {"%:+%p1%s", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(TakesOnlyNumbers(row.format), row.numbers) << ::testing::PrintToString(row.format);
+  }
 }
 
 TEST(Terminfo, SendableCapabilityDropsPaddingAndOverlongSequences) {

@@ -114,15 +114,38 @@ TEST(TerminalRenderer, DrawsEveryCodeAsItsGlyphInItsColours) {
   EXPECT_FALSE(vt.CursorVisible());
 }
 
+// Each frame is one block of the terminal's own synchronized output, or of
+// none where it has none; never on the alternate screen.
 TEST(TerminalRenderer, FramesAreSynchronizedAndNeverUseTheAlternateScreen) {
-  CellGrid grid(kGrid);
-  Put(grid, 1, 1, "Hello");
-  TerminalRenderer renderer(kGrid, kGrid, true);
-  const std::string frame(renderer.Render(grid, {1, 6}, CursorShape::kHidden));
-  EXPECT_EQ(frame.rfind("\x1b[?2026h", 0), 0U);
-  EXPECT_TRUE(frame.ends_with("\x1b[?2026l"));
-  EXPECT_EQ(frame.find("\x1b[?1049"), std::string::npos);
-  EXPECT_EQ(frame.find("\x1b[?47"), std::string::npos);
+  struct Row {
+    const char* begin;
+    const char* end;
+  };
+  const Row rows[] = {
+      {"\x1b[?2026h", "\x1b[?2026l"}, {"\x1bP=1s\x1b\\", "\x1bP=2s\x1b\\"}, {"", ""}};
+  for (const Row& row : rows) {
+    TerminalCapabilities capabilities;
+    capabilities.begin_sync = row.begin;
+    capabilities.end_sync = row.end;
+    CellGrid grid(kGrid);
+    Put(grid, 1, 1, "Hello");
+    TerminalRenderer renderer(kGrid, kGrid, true, capabilities);
+    std::string frames(renderer.Render(grid, {1, 6}, CursorShape::kHidden));
+    const std::string first = frames;
+    Put(grid, 1, 1, "World");
+    frames += renderer.Render(grid, {1, 6}, CursorShape::kUnderline);
+    EXPECT_EQ(first.rfind(std::string(row.begin) + "\x1b[?7l", 0), 0U) << row.begin;
+    EXPECT_TRUE(first.ends_with(std::string("\x1b[?7h") + row.end)) << row.begin;
+    if (*row.begin == '\0') {
+      EXPECT_EQ(frames.find("2026"), std::string::npos) << ::testing::PrintToString(frames);
+      EXPECT_EQ(frames.find("\x1bP"), std::string::npos) << ::testing::PrintToString(frames);
+    }
+    EXPECT_EQ(frames.find("\x1b[?1049"), std::string::npos);
+    EXPECT_EQ(frames.find("\x1b[?47"), std::string::npos);
+    VtScreen vt(25, 80);
+    vt.Feed(frames);
+    EXPECT_EQ(vt.RowText(1).substr(0, 5), "World") << row.begin;
+  }
 }
 
 TEST(TerminalRenderer, LaterFramesSendOnlyChangedCells) {
@@ -337,6 +360,7 @@ TerminalCapabilities Vt100Like() {
   capabilities.hide_cursor = capabilities.show_cursor = "";
   capabilities.underline_cursor = capabilities.block_cursor = capabilities.default_cursor = "";
   capabilities.colours = 0;
+  capabilities.begin_sync = capabilities.end_sync = "";
   return capabilities;
 }
 
