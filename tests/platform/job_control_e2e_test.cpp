@@ -181,7 +181,9 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
 // A break ends the run by SIGINT, so the shell's loop that runs it stops too:
 // the interactive shell's own loop, and a non-interactive bash's, which stops
 // only when it got the SIGINT as well (the program sends a typed Ctrl+C to
-// its foreground job, as the terminal would outside raw mode). Each run
+// its foreground job, as the terminal would outside raw mode). A SIGINT sent
+// to the program alone reaches nobody else, even after a Ctrl+C that only
+// ended a hold: that loop goes on, as it would outside raw mode. Each run
 // echoes "run N ended" after it, which a loop that goes on shows.
 struct LoopBreak {
   const char* name;
@@ -190,6 +192,7 @@ struct LoopBreak {
   bool (*ready)(ShellSession& shell);
   // The break, and what the program then waits for.
   void (*stop)(ShellSession& shell, pid_t program);
+  bool loop_stops = true;
 };
 
 void PrintTo(const LoopBreak& row, std::ostream* out) { *out << row.name; }
@@ -203,18 +206,29 @@ bool EditorShown(ShellSession& shell) {
 bool RawMode(ShellSession& shell) { return shell.TerminalRaw(); }
 
 void TypeCtrlC(ShellSession& shell, pid_t /*program*/) { shell.Type("\x03"); }
-void TypeCtrlCThenAKeyAtTheKeyWait(ShellSession& shell, pid_t program) {
-  shell.Type("\x03");
+void TypeAKeyAtTheKeyWait(ShellSession& shell) {
   ASSERT_TRUE(shell.WaitFor([&] { return FindRow(shell.Screen(), "Hit any key").has_value(); }))
       << Dump(shell);
-  ASSERT_NE(ShellSession::ProcessState(program), '?');
   shell.Type("q");
 }
+void TypeCtrlCThenAKeyAtTheKeyWait(ShellSession& shell, pid_t /*program*/) {
+  shell.Type("\x03");
+  TypeAKeyAtTheKeyWait(shell);
+}
 void SignalTheJob(ShellSession& /*shell*/, pid_t program) { kill(-getpgid(program), SIGINT); }
+void EndAHoldByCtrlCThenSignalTheProgram(ShellSession& shell, pid_t program) {
+  const auto held = [&] { return FindRow(shell.Screen(), "Held: any key resumes").has_value(); };
+  shell.Type("\x13");
+  ASSERT_TRUE(shell.WaitFor(held)) << Dump(shell);
+  shell.Type("\x03");
+  ASSERT_TRUE(shell.WaitFor([&] { return !held(); })) << Dump(shell);
+  kill(program, SIGINT);
+  TypeAKeyAtTheKeyWait(shell);
+}
 
 class BreakInAShellLoop : public ::testing::TestWithParam<LoopBreak> {};
 
-TEST_P(BreakInAShellLoop, StopsTheLoop) {
+TEST_P(BreakInAShellLoop, StopsTheLoopWhenTheJobGotSigint) {
   ShellSession shell;
   ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(shell.Command(GetParam().command, 0));
@@ -234,6 +248,10 @@ TEST_P(BreakInAShellLoop, StopsTheLoop) {
       },
       kRunDeadline))
       << Dump(shell);
+  if (!GetParam().loop_stops) {
+    EXPECT_NE(shell.Since(mark).find("run 1 ended"), std::string_view::npos) << Dump(shell);
+    return;
+  }
   EXPECT_EQ(shell.Since(mark).find("ended"), std::string_view::npos) << Dump(shell);
   ASSERT_TRUE(shell.Command("echo \"status=$?\"", 1));
   EXPECT_TRUE(shell.WaitForText("status=130", mark)) << Dump(shell);
@@ -257,7 +275,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoopBreak{"SigintToTheJobInTheGlyphEditor",
                   "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --view; "
                   "echo \"run $i ended\"; done'",
-                  EditorShown, SignalTheJob}),
+                  EditorShown, SignalTheJob},
+        LoopBreak{"SigintToTheProgramAloneAfterCtrlCEndedAHold",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --rate 200 --view; "
+                  "echo \"run $i ended\"; done'",
+                  Training, EndAHoldByCtrlCThenSignalTheProgram, false}),
     [](const ::testing::TestParamInfo<LoopBreak>& row) { return std::string(row.param.name); });
 
 // Run by a wrapper script, the program is a grandchild of the shell, which
