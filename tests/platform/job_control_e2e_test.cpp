@@ -204,6 +204,9 @@ bool EditorShown(ShellSession& shell) {
   return shell.Screen().RowText(14).starts_with("Your glyph") && shell.TerminalRaw();
 }
 bool RawMode(ShellSession& shell) { return shell.TerminalRaw(); }
+bool SeedAsked(ShellSession& shell) {
+  return RowStartsWith(shell.Screen(), 1, kSeedPrompt) && shell.TerminalRaw();
+}
 
 void TypeCtrlC(ShellSession& shell, pid_t /*program*/) { shell.Type("\x03"); }
 void TypeAKeyAtTheKeyWait(ShellSession& shell) {
@@ -264,6 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "for s in 1 2 3; do printf '%s\\n' $s | \"$DIGIPAT\" --rate 50 > /dev/null; "
                   "echo \"run $s ended\"; done",
                   RawMode, TypeCtrlC},
+        LoopBreak{"CtrlCAtTheSeedPromptInABashScriptsLoop",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\"; echo \"run $i ended\"; done'",
+                  SeedAsked, TypeCtrlCThenAKeyAtTheKeyWait},
         LoopBreak{"CtrlCInABashScriptsLoop",
                   "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --rate 200; "
                   "echo \"run $i ended\"; done'",
