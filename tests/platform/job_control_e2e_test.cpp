@@ -193,6 +193,7 @@ struct LoopBreak {
   // The break, and what the program then waits for.
   void (*stop)(ShellSession& shell, pid_t program);
   bool loop_stops = true;
+  bool sends_signals = false;  // from outside, to the program or its job
 };
 
 void PrintTo(const LoopBreak& row, std::ostream* out) { *out << row.name; }
@@ -232,6 +233,7 @@ void EndAHoldByCtrlCThenSignalTheProgram(ShellSession& shell, pid_t program) {
 class BreakInAShellLoop : public ::testing::TestWithParam<LoopBreak> {};
 
 TEST_P(BreakInAShellLoop, StopsTheLoopWhenTheJobGotSigint) {
+  if (GetParam().sends_signals && kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ShellSession shell;
   ASSERT_SESSION_STARTED(shell);
   ASSERT_TRUE(shell.Command(GetParam().command, 0));
@@ -281,11 +283,11 @@ INSTANTIATE_TEST_SUITE_P(
         LoopBreak{"SigintToTheJobInTheGlyphEditor",
                   "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --view; "
                   "echo \"run $i ended\"; done'",
-                  EditorShown, SignalTheJob},
+                  EditorShown, SignalTheJob, true, true},
         LoopBreak{"SigintToTheProgramAloneAfterCtrlCEndedAHold",
                   "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --rate 200 --view; "
                   "echo \"run $i ended\"; done'",
-                  Training, EndAHoldByCtrlCThenSignalTheProgram, false}),
+                  Training, EndAHoldByCtrlCThenSignalTheProgram, false, true}),
     [](const ::testing::TestParamInfo<LoopBreak>& row) { return std::string(row.param.name); });
 
 // Run by a wrapper script, the program is a grandchild of the shell, which
