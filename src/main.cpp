@@ -79,8 +79,10 @@ int Run(const digipat::CommandLine& command_line) {
   if (status == digipat::kExitOutputClosed) digipat::EndBySignal(SIGPIPE);
   if (status == digipat::kExitHangUp) digipat::EndBySignal(SIGHUP);
   // A break, by the key or by SIGINT, ends as SIGINT's own default action
-  // would, so that a calling shell stops its loop as well.
-  if (status == digipat::kExitInterrupted) digipat::EndBySignal(SIGINT);
+  // would, so that a calling shell stops its loop as well; a Ctrl+C typed on
+  // the terminal reaches the whole foreground job, as it would outside raw
+  // mode.
+  if (status == digipat::kExitInterrupted) digipat::EndByBreak();
   return status;
 }
 

@@ -217,7 +217,7 @@ void KeyboardReader::FeedKeyboard(std::span<const std::uint8_t> bytes) {
 void KeyboardReader::PostControlKey(ControlKey key) {
   decoder_.FlushIncomplete();
   Dispatch();
-  PostBreakOrPause(key, events_);
+  if (PostBreakOrPause(key, events_)) NoteTypedBreak();
   WakeProgram();
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
@@ -234,6 +235,32 @@ bool TakeRedrawRequest() noexcept { return g_state.redraw.exchange(false); }
 unsigned ContinueCount() noexcept { return g_state.continues.load(); }
 
 bool HangUpsIgnored() noexcept { return !g_state.hang_up_handled; }
+
+namespace {
+
+std::atomic<bool> g_typed_break{false};
+
+// The program's process group has the foreground of the terminal it runs on
+// (false without one, or when that is not its controlling terminal).
+bool InTerminalForeground() noexcept {
+  if (g_state.tty_fd < 0) return false;
+  const pid_t group = tcgetpgrp(g_state.tty_fd);
+  return group >= 0 && group == getpgrp();
+}
+
+}  // namespace
+
+void NoteTypedBreak() noexcept { g_typed_break.store(true); }
+
+void EndByBreak() {
+  if (g_state.ignored_at_start[SIGINT]) return;
+  if (g_typed_break.load() && InTerminalForeground()) {
+    signal(SIGINT, SIG_DFL);
+    SetSignalMask(SIG_UNBLOCK, SIGINT);
+    kill(0, SIGINT);  // the program is one of the group: it dies of it here
+  }
+  EndBySignal(SIGINT);
+}
 
 void EndBySignal(int signal_number) {
   if (signal_number <= 0 || signal_number >= NSIG ||

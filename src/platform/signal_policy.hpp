@@ -43,6 +43,18 @@ bool HangUpsIgnored() noexcept;
 // exits with 128 plus its number).
 void EndBySignal(int signal_number);
 
+// Ctrl+C typed on the terminal set a break (it did not only end a hold). For
+// the keyboard reader; async-signal-safe.
+void NoteTypedBreak() noexcept;
+
+// Ends a run that a break stopped as SIGINT's default action would, after the
+// terminal has been put back; returns when SIGINT was ignored at start (the
+// caller then exits with 130). When the break was typed on the terminal and
+// the program's process group has the terminal's foreground, SIGINT goes to
+// that whole group first, as the terminal's own interrupt key would send it
+// outside raw mode: a calling shell that waits for the program sees it too.
+void EndByBreak();
+
 // Sets the terminal up, with a full redraw, when the run has come to the
 // terminal's foreground since it was last put back (a job brought back with
 // no SIGCONT). For the program's thread, which takes the signals.

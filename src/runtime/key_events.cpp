@@ -17,7 +17,7 @@ bool KeyEvents::PostDependingOnPause(std::uint8_t event, std::uint8_t while_paus
   }
 }
 
-void KeyEvents::PostBreak() noexcept { PostDependingOnPause(kBreakEvent, kResumeEvent); }
+bool KeyEvents::PostBreak() noexcept { return !PostDependingOnPause(kBreakEvent, kResumeEvent); }
 
 void KeyEvents::PostPauseKey() noexcept { PostDependingOnPause(kPauseEvent, 0); }
 

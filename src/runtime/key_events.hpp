@@ -45,8 +45,9 @@ class EventWaiter : public HoldObserver {
 // the pause itself, never neither.
 class KeyEvents {
  public:
-  // Ctrl+Break: sets a pending break, or ends a pause instead.
-  void PostBreak() noexcept;
+  // Ctrl+Break: sets a pending break, or ends a pause instead. Returns true
+  // when it set a break.
+  bool PostBreak() noexcept;
   // Ctrl+Num Lock: starts a pause; while paused it does nothing.
   void PostPauseKey() noexcept;
   // Ctrl+PrtSc: toggles printer echo. Returns true when the key is consumed

@@ -20,12 +20,10 @@ ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key) {
   }
 }
 
-void PostBreakOrPause(ControlKey key, KeyEvents& events) {
-  if (key == ControlKey::kBreak) {
-    events.PostBreak();
-  } else {
-    events.PostPauseKey();
-  }
+bool PostBreakOrPause(ControlKey key, KeyEvents& events) {
+  if (key == ControlKey::kBreak) return events.PostBreak();
+  events.PostPauseKey();
+  return false;
 }
 
 KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events) {

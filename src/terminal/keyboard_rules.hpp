@@ -23,7 +23,8 @@ ControlKey ControlKeyOf(std::uint8_t byte, bool printer_key);
 inline constexpr int kLoneEscapeTimeoutMs = 50;
 
 // Posts the break or the pause key (`key` is one of them) to `events`.
-void PostBreakOrPause(ControlKey key, KeyEvents& events);
+// Returns true when it set a break (the break key, not ending a pause).
+bool PostBreakOrPause(ControlKey key, KeyEvents& events);
 
 // What becomes of a decoded key, the pause rules applied first: Ins while
 // paused is consumed and the pause goes on; any other key ends a pause and

@@ -69,19 +69,21 @@ int GlyphEditor::MatchingTarget() const {
   return 0;
 }
 
-void RunGlyphEditor(ConsoleHost& host, KeyEvents& events, GlyphEditor& editor,
-                    GlyphEditorView& view) {
+EditorEnd RunGlyphEditor(ConsoleHost& host, KeyEvents& events, GlyphEditor& editor,
+                         GlyphEditorView& view) {
   view.ShowEditor(editor);
   for (;;) {
     host.Flush();
     const Key key = host.ReadKey();
     if (key.kind == Key::Kind::kWake) {
-      if (events.Stopping()) return;
+      // A stop outweighs a break that comes with it.
+      if (events.Stopping())
+        return events.StopReason() != 0 ? EditorEnd::kStopped : EditorEnd::kBreak;
       events.DiscardPending();  // a pause key means nothing here
       continue;
     }
     const GlyphEditor::Outcome outcome = editor.Apply(key);
-    if (outcome == GlyphEditor::Outcome::kLeave) return;
+    if (outcome == GlyphEditor::Outcome::kLeave) return EditorEnd::kLeft;
     if (outcome != GlyphEditor::Outcome::kNone) view.ShowEditor(editor);
   }
 }

@@ -47,9 +47,13 @@ class GlyphEditorView {
   virtual void ShowEditor(const GlyphEditor& editor) = 0;
 };
 
-// Offers the editor until Enter or Esc, the keyboard's end or a stop (Ctrl+C
-// or a terminal gone); shows it after every key that changes it.
-void RunGlyphEditor(ConsoleHost& host, KeyEvents& events, GlyphEditor& editor,
-                    GlyphEditorView& view);
+// How the editor was left: by its own keys or the keyboard's end, by a break
+// (Ctrl+C or SIGINT), or by a stop from outside (a terminal gone).
+enum class EditorEnd : std::uint8_t { kLeft, kBreak, kStopped };
+
+// Offers the editor until Enter or Esc, the keyboard's end, a break or a
+// stop; shows it after every key that changes it.
+EditorEnd RunGlyphEditor(ConsoleHost& host, KeyEvents& events, GlyphEditor& editor,
+                         GlyphEditorView& view);
 
 }  // namespace digipat

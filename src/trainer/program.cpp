@@ -153,14 +153,15 @@ ErrorCode LastOutputEnding(ConsoleHost& host) {
 
 // After a normal end with the view, on the console: the trained network
 // tried on a glyph of the user's own, starting from the last one presented.
-void TryTrainedNetwork(ProgramRun& run, ConsoleHost& host, KeyEvents& events) {
-  if (!run.view || !host.StdinIsConsole() || !host.StdoutIsConsole()) return;
+// True when a break left the editor.
+bool TryTrainedNetwork(ProgramRun& run, ConsoleHost& host, KeyEvents& events) {
+  if (!run.view || !host.StdinIsConsole() || !host.StdoutIsConsole()) return false;
   GlyphPixels last{};
   for (int m = 1; m <= kPixelCount; ++m) {
     last[static_cast<std::size_t>(m - 1)] = run.state.Patterns.Get(kGlyphCount, m) != 0;
   }
   GlyphEditor editor(run.state, last);
-  RunGlyphEditor(host, events, editor, *run.view);
+  return RunGlyphEditor(host, events, editor, *run.view) == EditorEnd::kBreak;
 }
 
 // What the trace has buffered goes out at every ending; a failure now, or
@@ -186,6 +187,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
                const RunOptions& options) {
   std::unique_ptr<ProgramRun> run;
   ErrorCode termination_reason = 0;
+  bool editor_broken = false;
   try {
     run = std::make_unique<ProgramRun>(host, events, waiter, printer, options);
   } catch (const std::bad_alloc&) {
@@ -198,7 +200,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
     // The trace is complete when the training is, before the editor waits.
     if (run->trace && !run->trace->Flush()) RaiseRunError(kTraceFailure);
     run->TellTrained();
-    TryTrainedNetwork(*run, host, events);
+    editor_broken = TryTrainedNetwork(*run, host, events);
   } catch (const RunError& error) {
     termination_reason = error.Code();
   } catch (const std::bad_alloc&) {
@@ -213,6 +215,9 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
   ExitSequence(termination_reason, location, run->screen, host, events);
   // The terminal went away while the run ended (in the key wait).
   if (events.StopReason() == kHangUp) termination_reason = kHangUp;
+  // The run had ended normally; the editor that a break left (its screen
+  // kept as Enter leaves it) ends the program as a break does.
+  if (termination_reason == 0 && editor_broken) return kExitInterrupted;
   return ExitStatus(termination_reason);
 }
 

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,26 +178,117 @@ TEST(RedirectedRunAsAJob, GoesOnInTheBackgroundAndComesBack) {
   EXPECT_TRUE(shell.WaitForText("modes-kept\r\n", mark, 10s)) << Dump(shell);
 }
 
-// A break ends the run by SIGINT, so the shell's loop that runs it stops too.
-TEST(BreakInAShellLoop, StopsTheLoop) {
+// A break ends the run by SIGINT, so the shell's loop that runs it stops too:
+// the interactive shell's own loop, and a non-interactive bash's, which stops
+// only when it got the SIGINT as well (the program sends a typed Ctrl+C to
+// its foreground job, as the terminal would outside raw mode). A SIGINT sent
+// to the program alone reaches nobody else, even after a Ctrl+C that only
+// ended a hold: that loop goes on, as it would outside raw mode. Each run
+// echoes "run N ended" after it, which a loop that goes on shows.
+struct LoopBreak {
+  const char* name;
+  const char* command;
+  // The program is where the break is to come.
+  bool (*ready)(ShellSession& shell);
+  // The break, and what the program then waits for.
+  void (*stop)(ShellSession& shell, pid_t program);
+  bool loop_stops = true;
+  bool sends_signals = false;  // from outside, to the program or its job
+};
+
+void PrintTo(const LoopBreak& row, std::ostream* out) { *out << row.name; }
+
+bool Training(ShellSession& shell) {
+  return shell.Screen().RowText(12).starts_with("Pass number") && shell.TerminalRaw();
+}
+bool EditorShown(ShellSession& shell) {
+  return shell.Screen().RowText(14).starts_with("Your glyph") && shell.TerminalRaw();
+}
+bool RawMode(ShellSession& shell) { return shell.TerminalRaw(); }
+bool SeedAsked(ShellSession& shell) {
+  return RowStartsWith(shell.Screen(), 1, kSeedPrompt) && shell.TerminalRaw();
+}
+
+void TypeCtrlC(ShellSession& shell, pid_t /*program*/) { shell.Type("\x03"); }
+void TypeAKeyAtTheKeyWait(ShellSession& shell) {
+  ASSERT_TRUE(shell.WaitFor([&] { return FindRow(shell.Screen(), "Hit any key").has_value(); }))
+      << Dump(shell);
+  shell.Type("q");
+}
+void TypeCtrlCThenAKeyAtTheKeyWait(ShellSession& shell, pid_t /*program*/) {
+  shell.Type("\x03");
+  TypeAKeyAtTheKeyWait(shell);
+}
+void SignalTheJob(ShellSession& /*shell*/, pid_t program) { kill(-getpgid(program), SIGINT); }
+void EndAHoldByCtrlCThenSignalTheProgram(ShellSession& shell, pid_t program) {
+  const auto held = [&] { return FindRow(shell.Screen(), "Held: any key resumes").has_value(); };
+  shell.Type("\x13");
+  ASSERT_TRUE(shell.WaitFor(held)) << Dump(shell);
+  shell.Type("\x03");
+  ASSERT_TRUE(shell.WaitFor([&] { return !held(); })) << Dump(shell);
+  kill(program, SIGINT);
+  TypeAKeyAtTheKeyWait(shell);
+}
+
+class BreakInAShellLoop : public ::testing::TestWithParam<LoopBreak> {};
+
+TEST_P(BreakInAShellLoop, StopsTheLoopWhenTheJobGotSigint) {
+  if (GetParam().sends_signals && kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
   ShellSession shell;
   ASSERT_SESSION_STARTED(shell);
-  ASSERT_TRUE(
-      shell.Command("for s in 1 2 3; do printf '%s\\n' $s | \"$DIGIPAT\" --rate 50 > /dev/null; "
-                    "echo \"run $s ended\"; done",
-                    0));
-  ASSERT_TRUE(shell.WaitFor([&] {
-    return shell.FindProcess("digipat").has_value() && shell.TerminalRaw();
-  })) << Dump(shell);
+  ASSERT_TRUE(shell.Command(GetParam().command, 0));
+  std::optional<pid_t> program;
+  ASSERT_TRUE(shell.WaitFor(
+      [&] {
+        program = shell.FindProcess("digipat");
+        return program.has_value() && GetParam().ready(shell);
+      },
+      120s))
+      << Dump(shell);
   const std::size_t mark = shell.Mark();
-  shell.Type("\x03");
-  ASSERT_TRUE(shell.WaitFor([&] {
-    return shell.Prompts() >= 2 || shell.Since(mark).find("ended") != std::string_view::npos;
-  })) << Dump(shell);
+  GetParam().stop(shell, *program);
+  ASSERT_TRUE(shell.WaitFor(
+      [&] {
+        return shell.Prompts() >= 2 || shell.Since(mark).find("ended") != std::string_view::npos;
+      },
+      kRunDeadline))
+      << Dump(shell);
+  if (!GetParam().loop_stops) {
+    EXPECT_NE(shell.Since(mark).find("run 1 ended"), std::string_view::npos) << Dump(shell);
+    return;
+  }
   EXPECT_EQ(shell.Since(mark).find("ended"), std::string_view::npos) << Dump(shell);
   ASSERT_TRUE(shell.Command("echo \"status=$?\"", 1));
   EXPECT_TRUE(shell.WaitForText("status=130", mark)) << Dump(shell);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Shell, BreakInAShellLoop,
+    ::testing::Values(
+        LoopBreak{"CtrlCInTheShellsOwnLoop",
+                  "for s in 1 2 3; do printf '%s\\n' $s | \"$DIGIPAT\" --rate 50 > /dev/null; "
+                  "echo \"run $s ended\"; done",
+                  RawMode, TypeCtrlC},
+        LoopBreak{"CtrlCAtTheSeedPromptInABashScriptsLoop",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\"; echo \"run $i ended\"; done'",
+                  SeedAsked, TypeCtrlCThenAKeyAtTheKeyWait},
+        LoopBreak{"CtrlCInABashScriptsLoop",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --rate 200; "
+                  "echo \"run $i ended\"; done'",
+                  Training, TypeCtrlCThenAKeyAtTheKeyWait},
+        LoopBreak{"CtrlCInTheGlyphEditor",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --view; "
+                  "echo \"run $i ended\"; done'",
+                  EditorShown, TypeCtrlC},
+        LoopBreak{"SigintToTheJobInTheGlyphEditor",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --view; "
+                  "echo \"run $i ended\"; done'",
+                  EditorShown, SignalTheJob, true, true},
+        LoopBreak{"SigintToTheProgramAloneAfterCtrlCEndedAHold",
+                  "bash -c 'for i in 1 2 3; do \"$DIGIPAT\" --seed 0 --rate 200 --view; "
+                  "echo \"run $i ended\"; done'",
+                  Training, EndAHoldByCtrlCThenSignalTheProgram, false, true}),
+    [](const ::testing::TestParamInfo<LoopBreak>& row) { return std::string(row.param.name); });
 
 // Run by a wrapper script, the program is a grandchild of the shell, which
 // sees the job stopped as soon as the script is: its fg may come while the

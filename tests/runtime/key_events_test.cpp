@@ -47,7 +47,7 @@ TEST(KeyEvents, NothingPendingCostsNothing) {
 TEST(KeyEvents, BreakStopsAtThePollAndIsCleared) {
   KeyEvents events;
   ScriptedWaiter waiter;
-  events.PostBreak();
+  EXPECT_TRUE(events.PostBreak());  // a break was set
   EXPECT_TRUE(events.Attention());
   EXPECT_TRUE(PollStops(events, waiter));
   EXPECT_FALSE(events.Attention());
@@ -86,12 +86,14 @@ TEST(KeyEvents, InsWhilePausedIsConsumedAndThePauseGoesOn) {
 TEST(KeyEvents, BreakWhilePausedOnlyResumes) {
   KeyEvents events;
   ScriptedWaiter waiter;
+  bool set_a_break = true;
   waiter.actions = {[&] {
     events.PostPauseKey();  // a second pause key while paused does nothing
-    events.PostBreak();
+    set_a_break = events.PostBreak();
   }};
   events.PostPauseKey();
   EXPECT_FALSE(PollStops(events, waiter));
+  EXPECT_FALSE(set_a_break);
   EXPECT_FALSE(events.Paused());
   EXPECT_FALSE(events.Attention());
 }

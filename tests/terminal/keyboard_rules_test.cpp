@@ -77,6 +77,24 @@ TEST(TypeAheadQueue, ClearDropsEveryKey) {
 
 // The pause rules come before the decoder's refusal and the queue: Ins keeps
 // a pause, any other key (a refused one too) ends it and is consumed.
+// Only the break key that sets a break says so: in a hold it only resumes.
+TEST(PostBreakOrPause, SaysWhetherABreakWasSet) {
+  const struct {
+    bool paused;
+    ControlKey key;
+    bool set_a_break;
+  } cases[] = {
+      {false, ControlKey::kBreak, true},
+      {true, ControlKey::kBreak, false},
+      {false, ControlKey::kPause, false},
+  };
+  for (const auto& c : cases) {
+    KeyEvents events;
+    if (c.paused) events.PostPauseKey();
+    EXPECT_EQ(PostBreakOrPause(c.key, events), c.set_a_break) << c.paused;
+  }
+}
+
 TEST(RouteDecodedKey, PauseRulesFirstThenRefusalThenTheProgram) {
   const DecodedKey letter{DecodedKey::Kind::kKey, Key::Character('a')};
   const DecodedKey insert{DecodedKey::Kind::kKey, Key::Named(NamedKey::kInsert)};

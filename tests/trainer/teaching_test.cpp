@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen.hpp"
@@ -34,6 +36,7 @@
 #include "trainer/progress_display.hpp"
 #include "trainer/teaching_view.hpp"
 #include "trainer_fixture.hpp"
+#include "waiters.hpp"
 
 namespace digipat {
 namespace {
@@ -706,6 +709,75 @@ TEST(PresentationTrace, HoldsItsWholeLinesUntilTheyAreWritten) {
   EXPECT_EQ(device.holds, kPresentations + 3);  // the header, each line, each flush
   EXPECT_EQ(device.partial, 0);
   EXPECT_EQ(device.moved, 0);
+}
+
+// The editor ends by its own keys, by a break or by a stop from outside; a
+// pause key means nothing to it, and a stop outweighs a break beside it.
+TEST(GlyphEditor, EndsByItsKeysABreakOrAStop) {
+  testing::TrainerFixture f(0);
+  f.Prepare();
+  const Key wake{};
+  const struct {
+    const char* name;
+    void (*post)(KeyEvents&);
+    std::vector<Key> keys;
+    EditorEnd end;
+  } cases[] = {
+      {"Enter", [](KeyEvents&) {}, {Char(' '), Char('\r')}, EditorEnd::kLeft},
+      {"the keyboard's end", [](KeyEvents&) {}, {}, EditorEnd::kLeft},
+      {"a break", [](KeyEvents& e) { e.PostBreak(); }, {wake, Char('\r')}, EditorEnd::kBreak},
+      {"a pause key", [](KeyEvents& e) { e.PostPauseKey(); }, {wake, Char('\r')}, EditorEnd::kLeft},
+      {"a hang-up", [](KeyEvents& e) { e.PostStop(kHangUp); }, {wake}, EditorEnd::kStopped},
+      {"a hang-up and a break",
+       [](KeyEvents& e) {
+         e.PostBreak();
+         e.PostStop(kHangUp);
+       },
+       {wake},
+       EditorEnd::kStopped},
+  };
+  for (const auto& c : cases) {
+    MemoryHost host;
+    host.EnableViewLayer();
+    KeyEvents events;
+    TeachingView view(*host.ViewLayer(), host);
+    GlyphEditor editor(f.state, Blank());
+    for (const Key& key : c.keys) host.PushKey(key);
+    bool posted = false;
+    host.SetReadKeyHook([&](MemoryHost&) {
+      if (!std::exchange(posted, true)) c.post(events);
+    });
+    EXPECT_EQ(RunGlyphEditor(host, events, editor, view), c.end) << c.name;
+  }
+}
+
+// A break in the editor after a normal end ends the program as a break does
+// (status 130), its screen left as Enter leaves it: no "*Break*", no key wait.
+TEST(GlyphEditor, ABreakEndsTheProgramAsABreakWithTheScreenKept) {
+  const auto run = [](bool by_break) {
+    auto host = std::make_unique<MemoryHost>();
+    host->EnableViewLayer();
+    KeyEvents events;
+    testing::NoWait waiter;
+    host->PushKey(by_break ? Key{} : Char('\r'));
+    host->PushText("xyz");  // a key wait would take one
+    host->SetReadKeyHook([&, posted = false](MemoryHost&) mutable {
+      if (by_break && !std::exchange(posted, true)) events.PostBreak();
+    });
+    RunOptions options;
+    options.seed = 0;
+    options.view = true;
+    const int status = RunProgram(*host, events, waiter, nullptr, options);
+    return std::make_pair(status, std::move(host));
+  };
+  const auto [left_status, left] = run(false);
+  const auto [broken_status, broken] = run(true);
+  EXPECT_EQ(left_status, kExitNormal);
+  EXPECT_EQ(broken_status, kExitInterrupted);
+  EXPECT_EQ(broken->KeysLeft(), 3U);
+  for (int row = 1; row <= 25; ++row) {
+    EXPECT_EQ(broken->RowText(row), left->RowText(row)) << row;
+  }
 }
 
 }  // namespace
