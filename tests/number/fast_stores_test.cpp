@@ -245,6 +245,13 @@ TEST(FastStores, LogisticMatchesTheExtendedPathBitForBit) {
       {-0x1.5p-20F, Path::kFallback},
       {0x1.6p-20F, Path::kFallback},
       {0x1.ap-20F, Path::kFallback},
+      // The guard band's edges: double results 32 units of the double from a
+      // Single midpoint are inside it, 33 units outside. A band narrower than
+      // the proof asks, or a test of its edge off by one, moves one of them.
+      {0x1.fffffcp-24F, Path::kFallback},
+      {0x1.000002p-23F, Path::kFallback},
+      {0x1.d5p-15F, Path::kFast},
+      {-0x1.728p-15F, Path::kFast},
       // The edges of the fast path and of the results.
       {0, Path::kFast},
       {-0.0F, Path::kFast},

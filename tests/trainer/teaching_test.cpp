@@ -517,7 +517,29 @@ TEST(TeachingView, DrawsBesideTheDisplayOnlyInCellsItLeavesBlank) {
   };
   for (int column = 26; column < 76; ++column) EXPECT_GT(height(column), 0) << column;
   EXPECT_GT(height(26), height(75) + 3);
-  EXPECT_EQ(LayerRow(layer, 24).substr(76), "    ");
+  // Nothing right of the curve's 50 columns (26 to 75): pass 1000 is drawn
+  // in column 75, never in 76.
+  for (int row = 15; row <= 24; ++row) {
+    EXPECT_EQ(LayerRow(layer, row).substr(75), "     ") << row;
+  }
+}
+
+// A score that falls from two digits to one leaves nothing of the longer
+// text behind: "recognised 10 of 10" becomes "recognised 9 of 10", and back.
+TEST(TeachingView, AScoreThatFallsLeavesNoDigitBehind) {
+  MemoryHost host;
+  host.EnableViewLayer();
+  TeachingView view(*host.ViewLayer(), host);
+  const auto pass = [&](int number, int recognised) {
+    for (int character = 1; character <= 10; ++character) {
+      view.OnPresentation(Presented(number, character, 0.5F, character <= recognised));
+    }
+    return LayerRow(*host.ViewLayer(), TeachingView::kScoreRow).substr(0, 22);
+  };
+  EXPECT_EQ(pass(1, 10), "recognised 10 of 10   ");
+  EXPECT_EQ(pass(2, 9), "recognised 9 of 10    ");
+  EXPECT_EQ(pass(3, 10), "recognised 10 of 10   ");
+  EXPECT_EQ(pass(4, 0), "recognised 0 of 10    ");
 }
 
 GlyphPixels Blank() { return GlyphPixels{}; }
