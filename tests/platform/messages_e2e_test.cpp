@@ -18,23 +18,12 @@ namespace digipat {
 namespace {
 
 using namespace testing;
-using namespace std::chrono_literals;
 
 constexpr int kUsageStatus = 2;
 constexpr std::string_view kTryHelp = "Try 'digipat --help' for more information.\n";
 
 HeadlessResult RunWithArguments(std::vector<std::string> args) {
-  ProgramSession session(kProgramPath, Launch{.terminal = Terminal::kNone,
-                                              .in = Stream::kPipe,
-                                              .out = Stream::kPipe,
-                                              .err = Stream::kPipe,
-                                              .args = std::move(args)});
-  session.EndInput();
-  HeadlessResult result;
-  result.status = session.WaitForExit(60s).value_or(-1);
-  result.out = session.StdoutText();
-  result.err = session.StderrText();
-  return result;
+  return RunHeadless(kProgramPath, "", std::move(args));
 }
 
 std::string FileText(const std::string& path) {

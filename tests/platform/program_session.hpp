@@ -474,11 +474,14 @@ struct HeadlessResult {
   std::string err;
 };
 
-inline HeadlessResult RunHeadless(const char* path, std::string_view input) {
+// `args` are the program's options; `out` may be other than a pipe.
+inline HeadlessResult RunHeadless(const char* path, std::string_view input,
+                                  std::vector<std::string> args, Stream out = Stream::kPipe) {
   ProgramSession session(path, Launch{.terminal = Terminal::kNone,
                                       .in = Stream::kPipe,
-                                      .out = Stream::kPipe,
-                                      .err = Stream::kPipe});
+                                      .out = out,
+                                      .err = Stream::kPipe,
+                                      .args = std::move(args)});
   session.Feed(input);
   session.EndInput();
   HeadlessResult result;
@@ -486,6 +489,10 @@ inline HeadlessResult RunHeadless(const char* path, std::string_view input) {
   result.out = session.StdoutText();
   result.err = session.StderrText();
   return result;
+}
+
+inline HeadlessResult RunHeadless(const char* path, std::string_view input) {
+  return RunHeadless(path, input, {});
 }
 
 // The lowest row that shows anything but blanks (0 for a blank screen).

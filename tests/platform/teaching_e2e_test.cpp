@@ -16,18 +16,7 @@ using namespace std::chrono_literals;
 
 HeadlessResult RunWithArguments(std::vector<std::string> args, std::string_view input,
                                 Stream out = Stream::kPipe) {
-  ProgramSession session(kProgramPath, Launch{.terminal = Terminal::kNone,
-                                              .in = Stream::kPipe,
-                                              .out = out,
-                                              .err = Stream::kPipe,
-                                              .args = std::move(args)});
-  session.Feed(input);
-  session.EndInput();
-  HeadlessResult result;
-  result.status = session.WaitForExit(60s).value_or(-1);
-  result.out = session.StdoutText();
-  result.err = session.StderrText();
-  return result;
+  return RunHeadless(kProgramPath, input, std::move(args), out);
 }
 
 // With --seed the stream is the asked-for run's from its first display on:
