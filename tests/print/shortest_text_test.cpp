@@ -1,5 +1,4 @@
-// The shortest text of a Single: known values, the slow way's text, and the text built without
-// the floating to_chars.
+// The shortest text of a Single: known values, the slow way, and the one built without to_chars.
 #include "print/shortest_text.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,4 @@
-// The trace: seed 0's lines against the reference, its lines' fields, its failures and its held
-// lines.
+// The trace: seed 0's lines as the reference, each line's fields, failed writes and held lines.
 #include "trainer/presentation_trace.hpp"
 
 #include <gtest/gtest.h>

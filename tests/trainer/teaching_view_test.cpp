@@ -1,5 +1,4 @@
-// The teaching view: its bars and curve levels, the cells it draws beside a run's display, its
-// score and the held line.
+// The teaching view: bar and curve levels, cells beside the display, the score, the held line.
 #include "trainer/teaching_view.hpp"
 
 #include <gtest/gtest.h>
