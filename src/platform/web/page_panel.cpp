@@ -202,10 +202,10 @@ int PagePanel::TrainingGlyph(int digit) const {
 // none of them waits.
 extern "C" {
 
-// The top level of a glyph tried from panel.js, as RunProgramAtTopLevel is
-// the top level of a run: no exception may be thrown through into
-// JavaScript, so the run error of the forward pass ends here, its message
-// shown in the panel in place of the outputs.
+// The top level of a glyph tried from panel.js, as RunProgram is the top
+// level of a run: no exception may be thrown through into JavaScript, so the
+// run error of the forward pass ends here, its message shown in the panel in
+// place of the outputs.
 EMSCRIPTEN_KEEPALIVE void digipat_panel_try_glyph(unsigned bits) {
   try {
     digipat::PanelExports::TryGlyph(bits);
