@@ -15,9 +15,9 @@ namespace digipat {
 namespace {
 
 constexpr int kNarrowWidth = 40;
-constexpr int kWideWidth = 80;
-constexpr int kDefaultHeight = 25;
-constexpr std::array<int, 3> kOfferedHeights = {25, 43, 50};
+constexpr int kWideWidth = kScreenSize.columns;
+constexpr int kDefaultHeight = kScreenSize.rows;
+constexpr std::array<int, 3> kOfferedHeights = {kDefaultHeight, 43, 50};
 constexpr int kKeyFieldWidth = 8;
 constexpr int kMaxArgument = 255;
 constexpr int kMaxScanLine = 31;

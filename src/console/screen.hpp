@@ -82,8 +82,8 @@ class Screen {
                           std::optional<std::int16_t> start_line);
 
   ConsoleHost& host_;
-  int width_ = 80;
-  int height_ = 25;
+  int width_ = kScreenSize.columns;
+  int height_ = kScreenSize.rows;
   int cursor_row_ = 1;
   int cursor_column_ = 1;
   bool key_line_ = false;

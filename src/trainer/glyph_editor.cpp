@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "console/control_codes.hpp"
+#include "trainer/recognition.hpp"
 
 namespace digipat {
 

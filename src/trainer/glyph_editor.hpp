@@ -4,7 +4,7 @@
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
 #include "trainer/forward_pass.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_record.hpp"
 
 namespace digipat {
 

@@ -2,6 +2,8 @@
 // presentation.
 #include "trainer/pass_tally.hpp"
 
+#include "trainer/squared_error.hpp"
+
 namespace digipat {
 
 std::optional<PassScore> PassTally::Add(const PresentationRecord& record) {

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_record.hpp"
 
 namespace digipat {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "print/fixed_text.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_observer.hpp"
 
 namespace digipat {
 

@@ -6,7 +6,7 @@
 #include "console/screen.hpp"
 #include "print/print_statement.hpp"
 #include "print/print_target.hpp"
-#include "trainer/trainer.hpp"
+#include "trainer/display_points.hpp"
 
 namespace digipat {
 

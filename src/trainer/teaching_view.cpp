@@ -3,7 +3,9 @@
 
 #include <charconv>
 
+#include "console/control_codes.hpp"
 #include "print/formatted_field.hpp"
+#include "trainer/recognition.hpp"
 
 namespace digipat {
 namespace {
@@ -17,7 +19,6 @@ constexpr std::uint8_t kMiddleDot = 250;
 constexpr std::uint8_t kRightPointer = 16;
 constexpr std::uint8_t kLeftPointer = 17;
 constexpr std::uint8_t kUpPointer = 30;
-constexpr std::uint8_t kBlankCode = ' ';
 
 constexpr std::string_view kLegend = "T target  \x11 highest";
 constexpr std::string_view kHeldText = "Held: any key resumes";
@@ -93,7 +94,7 @@ void TeachingView::ShowEditor(const GlyphEditor& editor) {
 void TeachingView::OnHold(bool held) {
   for (std::size_t i = 0; i < kHeldText.size(); ++i) {
     Put(kHeldRow, kDigitColumn + static_cast<int>(i),
-        held ? static_cast<std::uint8_t>(kHeldText[i]) : kBlankCode);
+        held ? static_cast<std::uint8_t>(kHeldText[i]) : kBlank);
   }
   console_.ViewChanged();
 }
@@ -119,13 +120,14 @@ void TeachingView::DrawBars(const NetworkOutputs& outputs, int target, bool with
                                               : kLightShade;
       Put(row, kBarColumn + cell, code);
     }
-    Put(row, kTargetMarkColumn, j == target ? 'T' : kBlankCode);
-    Put(row, kHighestMarkColumn, IsHighest(outputs, j) ? kLeftPointer : kBlankCode);
+    Put(row, kTargetMarkColumn, j == target ? 'T' : kBlank);
+    Put(row, kHighestMarkColumn, IsHighest(outputs, j) ? kLeftPointer : kBlank);
     if (!with_values) continue;
     const FieldText value = FormatField(out, ValueKind::kSingle, kFourPlaceField);
     PutText(row, kValueColumn, value.View());
-    for (int column = kValueColumn + static_cast<int>(value.Size()); column <= 80; ++column) {
-      Put(row, column, kBlankCode);
+    for (int column = kValueColumn + static_cast<int>(value.Size()); column <= kScreenSize.columns;
+         ++column) {
+      Put(row, column, kBlank);
     }
   }
 }
@@ -144,10 +146,10 @@ void TeachingView::DrawGlyph(const GlyphPixels& pixels) {
 
 void TeachingView::DrawCursorMarks(int row, int column) {
   for (int r = 1; r <= kGlyphRows; ++r) {
-    Put(kGlyphRow + r - 1, 1, r == row ? kRightPointer : kBlankCode);
+    Put(kGlyphRow + r - 1, 1, r == row ? kRightPointer : kBlank);
   }
   for (int k = 1; k <= kGlyphColumns; ++k) {
-    const std::uint8_t code = k == column ? kUpPointer : kBlankCode;
+    const std::uint8_t code = k == column ? kUpPointer : kBlank;
     Put(kGlyphRow + kGlyphRows, kGlyphColumn + 2 * (k - 1), code);
     Put(kGlyphRow + kGlyphRows, kGlyphColumn + 2 * (k - 1) + 1, code);
   }
@@ -157,7 +159,7 @@ void TeachingView::DrawCurveColumn(int column, int level) {
   const int screen_column = kCurveColumn + column;
   const int top = level == 0 ? -1 : (level - 1) / 2;  // the cell holding the curve's top
   for (int cell = 0; cell < kCurveRows; ++cell) {
-    std::uint8_t code = kBlankCode;
+    std::uint8_t code = kBlank;
     if (cell < top) code = kLightShade;
     if (cell == top) code = level % 2 == 1 ? kLowerHalfBlock : kFullBlock;
     if (level == 0 && cell == 0) code = kMiddleDot;
@@ -176,8 +178,7 @@ void TeachingView::DrawScore(int recognised) {
     column += static_cast<int>(end - digits.data());
   }
   PutText(kScoreRow, column, kScoreEnd);
-  if (recognised < kGlyphCount)
-    Put(kScoreRow, column + static_cast<int>(kScoreEnd.size()), kBlankCode);
+  if (recognised < kGlyphCount) Put(kScoreRow, column + static_cast<int>(kScoreEnd.size()), kBlank);
 }
 
 }  // namespace digipat

@@ -8,27 +8,34 @@
 #include "runtime/key_events.hpp"
 #include "trainer/glyph_editor.hpp"
 #include "trainer/pass_tally.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_observer.hpp"
 
 namespace digipat {
 
 // Drawn into a layer of its own that the console shows in the cells the
-// program leaves free (blanked, and not written since). It uses only cells that the progress
-// display never writes: columns 52 to 80 of rows 1 to 12 (a bar beside each neuron line) and rows
-// 14 to 24 (the glyph, the score and the learning curve); row 13, where the cursor waits, and row
-// 25 stay free.
+// program leaves free (blanked, and not written since). It uses only cells
+// that the progress display never writes: columns 52 to 80 of rows 1 to 12
+// (beside the neuron lines) and rows 14 to 24 (the glyph, the score and the
+// learning curve); row 13, where the cursor waits, and row 25, the key line,
+// stay free.
 //
-//   rows 1-10, col 52: the neuron's digit; cols 54-69: its output as a bar of
-//   16 cells in half-cell steps; col 71: "T" for the target; col 72: a
-//   left-pointing triangle for the highest output (every one on a tie);
-//   cols 74-80: in the editor, the output as the display shows it.
-//   row 11, col 52: "Held: any key resumes" while a pause holds the run.
-//   row 12, col 52: the legend of the marks.
-//   rows 14-19, cols 1-10: the glyph presented, two cells a pixel.
-//   row 21: "recognised N of 10" for the last complete pass.
-//   rows 14-24, cols 20-75: the pass error (the presentations' squared errors
-//   summed) of every pass so far on a log scale from 0.001 to 100, one
-//   column for 20 passes, in block and shade glyphs.
+//   rows 1-10, col 52: the neuron's digit (0 for neuron 10); cols 54-69: its
+//   output as a bar of 16 cells in half-cell steps; col 71: "T" for the
+//   target; col 72: a left-pointing triangle for the highest output (every
+//   one on a tie); cols 74-80: in the editor, the output as the display
+//   shows it.
+//   row 11, cols 52-72: "Held: any key resumes" while a pause holds the run.
+//   row 12, cols 52-70: the legend of the marks.
+//   row 14, cols 1-10: the glyph's title ("Your glyph" in the editor).
+//   rows 15-19, cols 3-10: the glyph presented or edited, two cells a pixel;
+//   in the editor, its cursor's row marked in col 1 and its column in row 20.
+//   row 21, cols 1-19: "recognised N of 10" for the last complete pass.
+//   rows 22-24, cols 1-18: in the editor, its keys.
+//   row 14, cols 20-47: the curve's title; cols 20-24 of rows 15, 17, 19, 21
+//   and 23: its scale, 100 down to .01.
+//   rows 15-24, cols 26-75: the curve, the pass error (the presentations'
+//   squared errors summed) of every pass so far on a log scale from 0.001 to
+//   100, one column for 20 passes, in block and shade glyphs.
 //
 // Each update writes only the cells that change, and tells the console.
 class TeachingView final : public PresentationObserver,

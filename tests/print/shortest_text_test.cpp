@@ -1,4 +1,4 @@
-// The shortest text of a Single built without the floating to_chars, against it.
+// The shortest text of a Single: known values, the slow way, and the one built without to_chars.
 #include "print/shortest_text.hpp"
 
 #include <gtest/gtest.h>
@@ -6,15 +6,61 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <version>
 
 #include "runtime/bit_cast.hpp"
+#include "shortest_reference.hpp"
 
 namespace digipat {
 namespace {
+
+using testing::ReferenceShortest;
+
+TEST(ShortestText, KnownValues) {
+  const struct {
+    float value;
+    std::string_view text;
+  } cases[] = {
+      {0.0F, "0"},
+      {-0.0F, "-0"},
+      {1.0F, "1"},
+      {0.5F, "0.5"},
+      {0.1F, "0.1"},
+      {1.0F / 3, "0.33333334"},
+      {0.001F, "0.001"},
+      {0.0001F, "1e-04"},  // shorter than 0.0001
+      {1e-5F, "1e-05"},
+      {16777216.0F, "16777216"},
+      {123456789.0F, "123456792"},  // as short as 123456790, and exact
+      {1e10F, "1e+10"},
+      {FLT_MAX, "3.4028235e+38"},
+      {std::numeric_limits<float>::denorm_min(), "1e-45"},
+      {-FLT_MIN, "-1.1754944e-38"},
+      {0.91572523F, "0.91572523"},
+      {std::numeric_limits<float>::infinity(), "inf"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShortestText(c.value).View(), c.text) << c.text;
+}
+
+TEST(ShortestText, AgreesWithTheSlowWayAndReadsBack) {
+  std::mt19937 random(12345);
+  int checked = 0;
+  for (int i = 0; i < 200000; ++i) {
+    const auto value = BitCast<float>(static_cast<std::uint32_t>(random()));
+    if (!std::isfinite(value)) continue;
+    const std::string text(ShortestText(value).View());
+    ASSERT_EQ(text, ReferenceShortest(value)) << BitCast<std::uint32_t>(value);
+    ASSERT_EQ(BitCast<std::uint32_t>(std::strtof(text.c_str(), nullptr)),
+              BitCast<std::uint32_t>(value));
+    ++checked;
+  }
+  EXPECT_GT(checked, 190000);
+}
 
 #if defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L
 

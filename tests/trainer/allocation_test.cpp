@@ -13,6 +13,7 @@
 #include "console/screen.hpp"
 #include "console/text_output.hpp"
 #include "memory_host.hpp"
+#include "trainer/observed_display.hpp"
 #include "trainer/presentation_trace.hpp"
 #include "trainer/progress_display.hpp"
 #include "trainer/teaching_view.hpp"

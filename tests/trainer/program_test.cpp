@@ -14,7 +14,7 @@
 #include "display_reference.hpp"
 #include "line_sequence.hpp"
 #include "memory_host.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_observer.hpp"
 #include "trainer_fixture.hpp"
 
 namespace digipat {

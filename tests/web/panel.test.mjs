@@ -1,10 +1,11 @@
 // The panel beside the terminal: the learning curve and the recognised count
-// at the end of a run, and the glyph editor tried with the mouse.
+// at the end of a run, the glyph editor tried with the mouse, and the
+// training glyphs it loads.
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
 import { coloursOnThePage, tooFaint } from './colour_contrast.mjs';
-import { launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
+import { kStepDeadlineMs, launchBrowser, openPage, screenRows, sleep } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -74,6 +75,63 @@ test('after a run: 1000 curve points, the final display in the bars, then the ed
   await session.page.click('[data-digit="0"]');
   await sleep(200);
   assert.deepEqual(await shownOf(session), trained);
+  session.assertNoErrors();
+}, { timeout: 300_000 });
+
+// The ten training glyphs as the program's training set holds them, row by
+// row ('#' for a pixel on), by digit.
+const kTrainingGlyphs = {
+  1: ['.#..', '##..', '.#..', '.#..', '###.'],
+  2: ['.##.', '#..#', '..#.', '.#..', '####'],
+  3: ['###.', '...#', '.##.', '...#', '###.'],
+  4: ['#...', '#.#.', '####', '..#.', '..#.'],
+  5: ['####', '#...', '###.', '...#', '###.'],
+  6: ['.###', '#...', '###.', '#..#', '.##.'],
+  7: ['####', '#..#', '..#.', '.#..', '.#..'],
+  8: ['.##.', '#..#', '.##.', '#..#', '.##.'],
+  9: ['.##.', '#..#', '.###', '...#', '###.'],
+  0: ['.##.', '#..#', '#..#', '#..#', '.##.'],
+};
+
+// What the panel's two glyphs show, row by row: the editor's pixels (as
+// drawn and as pressed) and the glyph beside the bars.
+const shownGlyphs = (session) => session.page.evaluate(() => {
+  const rows = (cells, on) => {
+    const text = cells.map((cell) => (on(cell) ? '#' : '.')).join('');
+    return text.match(/.{4}/g);
+  };
+  const editor = [...document.querySelectorAll('#glyph-editor .pixel')];
+  const beside = [...document.querySelectorAll('#glyph-shown .pixel')];
+  return {
+    editor: rows(editor, (cell) => cell.classList.contains('on')),
+    pressed: rows(editor, (cell) => cell.getAttribute('aria-pressed') === 'true'),
+    beside: rows(beside, (cell) => cell.classList.contains('on')),
+  };
+});
+
+test('each digit button loads its training glyph, from 1 to 9 and then 0', async () => {
+  const session = await openPage(chromium.browser);
+  await session.page.evaluate(() => window.digipatPage.setRate(0));
+  await session.press('0', 'Enter');
+  assert.equal((await session.waitForEnd()).exitStatus, 0);
+  await session.waitFor('the glyph editor', () => window.digipatPanel.editorReady());
+  // The editor starts from the last glyph presented, the glyph of 0; each
+  // glyph loaded differs from the one before it.
+  for (const digit of [1, 2, 3, 4, 5, 6, 7, 8, 9, 0]) {
+    const expected = kTrainingGlyphs[digit];
+    await session.page.click(`[data-digit="${digit}"]`);
+    const wanted = { editor: expected, pressed: expected, beside: expected };
+    const end = Date.now() + kStepDeadlineMs;
+    let shown = await shownGlyphs(session);
+    while (JSON.stringify(shown) !== JSON.stringify(wanted) && Date.now() < end) {
+      await sleep(50);
+      shown = await shownGlyphs(session);
+    }
+    assert.deepEqual(shown, wanted, `the glyph of ${digit}`);
+    const tried = await shownOf(session);
+    assert.equal(tried.pass, 0, `the glyph of ${digit}: a glyph of the editor's`);
+    assert.equal(tried.target, digit === 0 ? 10 : digit, `the glyph of ${digit}: its neuron`);
+  }
   session.assertNoErrors();
 }, { timeout: 300_000 });
 

@@ -15,7 +15,7 @@
 #include "terminal/keyboard_rules.hpp"
 #include "terminal/terminal_renderer.hpp"
 #include "terminal/turn_schedule.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_observer.hpp"
 
 namespace digipat {
 

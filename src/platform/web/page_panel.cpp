@@ -7,6 +7,7 @@
 #include "runtime/message_table.hpp"
 #include "runtime/run_error.hpp"
 #include "trainer/glyph_editor.hpp"
+#include "trainer/recognition.hpp"
 
 // panel.js takes the data through window.digipatPanelFeed, when the page has
 // one. The outputs come as the Singles themselves (for the bars, drawing only)
@@ -181,15 +182,10 @@ void PagePanel::FrameDrawn() {
 void PagePanel::TryGlyph(unsigned bits) const {
   if (!trained_) return;
   const GlyphEditor editor(*trained_, PixelsOf(bits));
-  try {
-    SendOutputs({.kind = kTriedKind,
-                 .pixels = editor.Pixels(),
-                 .target = editor.MatchingTarget(),
-                 .outputs = editor.Outputs()});
-  } catch (const RunError& error) {
-    const std::string_view message = MessageText(error.Code());
-    PanelTryFailed(message.data(), static_cast<int>(message.size()));
-  }
+  SendOutputs({.kind = kTriedKind,
+               .pixels = editor.Pixels(),
+               .target = editor.MatchingTarget(),
+               .outputs = editor.Outputs()});
 }
 
 int PagePanel::TrainingGlyph(int digit) const {
@@ -206,8 +202,17 @@ int PagePanel::TrainingGlyph(int digit) const {
 // none of them waits.
 extern "C" {
 
+// The top level of a glyph tried from panel.js, as RunProgram is the top
+// level of a run: no exception may be thrown through into JavaScript, so the
+// run error of the forward pass ends here, its message shown in the panel in
+// place of the outputs.
 EMSCRIPTEN_KEEPALIVE void digipat_panel_try_glyph(unsigned bits) {
-  digipat::PanelExports::TryGlyph(bits);
+  try {
+    digipat::PanelExports::TryGlyph(bits);
+  } catch (const digipat::RunError& error) {
+    const std::string_view message = digipat::MessageText(error.Code());
+    PanelTryFailed(message.data(), static_cast<int>(message.size()));
+  }
 }
 
 EMSCRIPTEN_KEEPALIVE int digipat_panel_training_glyph(int digit) {

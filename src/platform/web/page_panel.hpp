@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "trainer/pass_tally.hpp"
-#include "trainer/presentation.hpp"
+#include "trainer/presentation_observer.hpp"
 #include "trainer/trainer_state.hpp"
 
 namespace digipat {
@@ -31,7 +31,8 @@ class PagePanel final : public PresentationObserver {
   friend struct PanelExports;
 
   // One forward pass of the trained network over a glyph (bit m - 1 for
-  // pixel m), its outputs to panel.js; a run error is shown, not raised.
+  // pixel m), its outputs to panel.js; raises "Overflow" where the forward
+  // pass does (the exported function shows it in the panel).
   void TryGlyph(unsigned bits) const;
   // The pixels of the training glyph of a digit, -1 before the network is
   // trained or for a digit no glyph has.
