@@ -8,8 +8,9 @@
 namespace digipat {
 
 // The one error type of the system: a numbered run-time error, or the
-// interruption (kInterruption). Only the line input's trap and the program's
-// top level catch it.
+// interruption (kInterruption). Only the line input's trap and the top levels
+// catch it: the program's, and in the page that of a glyph tried from the
+// panel (page_panel.cpp), where no exception may pass into JavaScript.
 class RunError : public std::exception {
  public:
   explicit RunError(ErrorCode code) noexcept : code_(code) {}
