@@ -6,18 +6,18 @@
 
 namespace digipat {
 
-// At most `Capacity` values, oldest first, in an array of their own: nothing
+// At most `kCapacity` values, oldest first, in an array of their own: nothing
 // is allocated, and a full queue refuses what is pushed and keeps what it
 // holds. Not safe against threads: its owner holds the lock.
-template <typename Value, std::size_t Capacity>
+template <typename Value, std::size_t kCapacity>
 class RingQueue {
  public:
-  static_assert(Capacity > 0);
+  static_assert(kCapacity > 0);
 
   // Appends `value`; false when the queue is full (and `value` is dropped).
   bool Push(const Value& value) {
     if (Full()) return false;
-    values_[(head_ + count_) % Capacity] = value;
+    values_[(head_ + count_) % kCapacity] = value;
     ++count_;
     return true;
   }
@@ -25,7 +25,7 @@ class RingQueue {
   bool Pop(Value& value) {
     if (Empty()) return false;
     value = values_[head_];
-    head_ = (head_ + 1) % Capacity;
+    head_ = (head_ + 1) % kCapacity;
     --count_;
     return true;
   }
@@ -34,11 +34,11 @@ class RingQueue {
     count_ = 0;
   }
   bool Empty() const { return count_ == 0; }
-  bool Full() const { return count_ == Capacity; }
+  bool Full() const { return count_ == kCapacity; }
   std::size_t Size() const { return count_; }
 
  private:
-  std::array<Value, Capacity> values_{};
+  std::array<Value, kCapacity> values_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
 };
