@@ -49,7 +49,7 @@ KeyboardReader::KeyboardReader(KeyEvents& events, TerminalDisplay& display, int 
       display_(display),
       keyboard_fd_(keyboard_fd),
       queue_keys_(queue_keys),
-      decoder_(utf8) {}
+      feed_(events, *this, utf8, KeyboardControls{.suspend = true}) {}
 
 KeyboardReader::~KeyboardReader() {
   Stop();
@@ -100,8 +100,6 @@ void KeyboardReader::Stop() {
   pthread_join(thread_, nullptr);
 }
 
-void KeyboardReader::WakeProgram() const { PostByte(wake_fd_); }
-
 // The program's side.
 
 bool KeyboardReader::KeyWaiting() {
@@ -135,7 +133,7 @@ bool KeyboardReader::WaitAndRead(std::span<std::uint8_t> bytes) {
   const bool listening = TerminalSetUp();
   std::array<pollfd, 2> fds = {
       {{listening ? keyboard_fd_ : -1, POLLIN, 0}, {stop_read_fd_, POLLIN, 0}}};
-  const bool incomplete = listening && decoder_.Incomplete();
+  const bool incomplete = listening && feed_.Incomplete();
   const int ready =
       poll(fds.data(), fds.size(), incomplete ? kLoneEscapeTimeoutMs : kForegroundCheckMs);
   if (ready < 0 && errno == EINTR) return true;
@@ -149,8 +147,7 @@ bool KeyboardReader::WaitAndRead(std::span<std::uint8_t> bytes) {
     return true;
   }
   if (ready == 0) {
-    if (incomplete) decoder_.FlushIncomplete();
-    Dispatch();
+    if (incomplete) feed_.FlushIncomplete();  // a lone Esc
     return true;
   }
   return ReadKeys(fds[0].revents, bytes);
@@ -169,13 +166,12 @@ bool KeyboardReader::ReadKeys(short events, std::span<std::uint8_t> bytes) {
     KeyboardGone();
     return false;
   }
-  FeedKeyboard(bytes.first(static_cast<std::size_t>(count)));
+  feed_.FeedRead(bytes.first(static_cast<std::size_t>(count)));
   return true;
 }
 
 void KeyboardReader::KeyboardGone() {
-  decoder_.FlushIncomplete();
-  Dispatch();
+  feed_.FlushIncomplete();
   if (HangUpsIgnored()) {
     // The run goes on without the terminal, and its keyboard reads as ended.
     events_.PostOrdinaryKey();  // a pause can no longer end by a key
@@ -189,73 +185,18 @@ void KeyboardReader::KeyboardGone() {
   WakeProgram();
 }
 
-void KeyboardReader::FeedKeyboard(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) {
-    switch (const ControlKey control = ControlKeyOf(byte, printer_key_)) {
-      case ControlKey::kSuspend:
-        decoder_.FlushIncomplete();
-        Dispatch();
-        SuspendJob();
-        break;
-      case ControlKey::kBreak:
-      case ControlKey::kPause:
-        PostControlKey(control);
-        break;
-      case ControlKey::kPrinter:
-        PostPrinterKey();
-        break;
-      case ControlKey::kNone:
-        decoder_.Feed(byte);
-        Dispatch();
-        break;
-    }
-  }
-  decoder_.EndOfRead();
-  Dispatch();
-}
+void KeyboardReader::RingBell() { display_.Bell(); }
 
-void KeyboardReader::PostControlKey(ControlKey key) {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  if (PostBreakOrPause(key, events_)) NoteTypedBreak();
-  WakeProgram();
-}
-
-void KeyboardReader::PostPrinterKey() {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  const bool consumed = events_.PostPrinterKey();
-  if (!consumed && queue_keys_) Queue(Key::Named(NamedKey::kCtrlPrintScreen));
-  WakeProgram();
-}
-
-void KeyboardReader::Dispatch() {
-  DecodedKey decoded;
-  bool woke = false;
-  while (decoder_.Next(decoded)) {
-    switch (RouteDecodedKey(decoded, events_)) {
-      case KeyFate::kConsumed:
-        break;
-      case KeyFate::kEndedPause:
-        woke = true;
-        break;
-      case KeyFate::kRefused:
-        display_.Bell();
-        break;
-      case KeyFate::kForProgram:
-        // Unless line input reads standard input.
-        if (queue_keys_) woke = Queue(decoded.key) || woke;
-        break;
-    }
-  }
-  if (woke) WakeProgram();
-}
-
-bool KeyboardReader::Queue(Key key) {
+TypeAheadQueue::Pushed KeyboardReader::QueueKey(Key key) {
+  if (!queue_keys_) return {false, false};
   std::lock_guard lock(queue_mutex_);
-  const TypeAheadQueue::Pushed pushed = queue_.Push(key);
-  if (pushed.bell) display_.Bell();
-  return pushed.queued;
+  return queue_.Push(key);
 }
+
+void KeyboardReader::WakeProgram() { PostByte(wake_fd_); }
+
+void KeyboardReader::OnTypedBreak() { NoteTypedBreak(); }
+
+void KeyboardReader::OnSuspendKey() { SuspendJob(); }
 
 }  // namespace digipat

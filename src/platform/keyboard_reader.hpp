@@ -13,7 +13,7 @@
 
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
-#include "terminal/key_decoder.hpp"
+#include "terminal/keyboard_feed.hpp"
 #include "terminal/keyboard_rules.hpp"
 
 namespace digipat {
@@ -32,7 +32,7 @@ class TerminalDisplay;
 //
 // The queue's operations are for the program's thread, and safe against the
 // reader.
-class KeyboardReader {
+class KeyboardReader : private KeyboardFeedHost {
  public:
   // `queue_keys`: standard input is the console, so keys are queued; else line
   // input reads standard input and the keys only post events.
@@ -44,7 +44,7 @@ class KeyboardReader {
 
   // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
   // Before Start.
-  void SetPrinterKey(bool on) { printer_key_ = on; }
+  void SetPrinterKey(bool on) { feed_.SetPrinterKey(on); }
   // Raw mode and the reader thread, which wakes the program through
   // `wake_fd`. Returns what failed ("" when all is well).
   std::string Start(int wake_fd);
@@ -70,25 +70,26 @@ class KeyboardReader {
   bool WaitAndRead(std::span<std::uint8_t> bytes);
   bool ReadKeys(short events, std::span<std::uint8_t> bytes);
   void KeyboardGone();
-  void FeedKeyboard(std::span<const std::uint8_t> bytes);
-  void PostControlKey(ControlKey key);
-  void PostPrinterKey();
-  void Dispatch();
-  // Queues a key for ReadKey; false when the queue is full and it is dropped.
-  bool Queue(Key key);
-  void WakeProgram() const;
+
+  // KeyboardFeedHost, on the reader thread.
+  void RingBell() override;
+  // Under the queue's lock; nothing is queued while line input reads
+  // standard input.
+  TypeAheadQueue::Pushed QueueKey(Key key) override;
+  void WakeProgram() override;
+  void OnTypedBreak() override;
+  void OnSuspendKey() override;
 
   KeyEvents& events_;
   TerminalDisplay& display_;
   const int keyboard_fd_;
   const bool queue_keys_;
-  bool printer_key_ = false;
   int wake_fd_ = -1;
   int stop_read_fd_ = -1;
   int stop_write_fd_ = -1;
   pthread_t thread_{};
   bool running_ = false;  // the thread was started and not yet joined
-  KeyDecoder decoder_;
+  KeyboardFeed feed_;     // the reader thread's
   std::atomic<bool> ended_{false};
 
   std::mutex queue_mutex_;

@@ -361,17 +361,7 @@ void KeyDecoder::EmitKey(Key key) { Push(DecodedKey{DecodedKey::Kind::kKey, key}
 void KeyDecoder::EmitRefused() { Push(DecodedKey{DecodedKey::Kind::kRefused, Key{}}); }
 
 void KeyDecoder::Push(const DecodedKey& decoded) {
-  if (output_count_ == output_.size()) return;  // the caller drains after every byte
-  output_[(output_head_ + output_count_) % output_.size()] = decoded;
-  ++output_count_;
-}
-
-bool KeyDecoder::Next(DecodedKey& out) {
-  if (output_count_ == 0) return false;
-  out = output_[output_head_];
-  output_head_ = (output_head_ + 1) % output_.size();
-  --output_count_;
-  return true;
+  output_.Push(decoded);  // never full: the caller drains after every byte
 }
 
 }  // namespace digipat

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "console/console_host.hpp"
+#include "terminal/ring_queue.hpp"
 
 namespace digipat {
 
@@ -44,7 +45,7 @@ class KeyDecoder {
   bool Incomplete() const { return state_ != State::kGround; }
 
   // Takes the next decoded key; false when none is left.
-  bool Next(DecodedKey& out);
+  bool Next(DecodedKey& out) { return output_.Pop(out); }
 
  private:
   enum class State : std::uint8_t {
@@ -87,9 +88,7 @@ class KeyDecoder {
   char32_t code_point_ = 0;
   int utf8_remaining_ = 0;
   char32_t utf8_minimum_ = 0;
-  std::array<DecodedKey, kOutputCapacity> output_{};
-  std::size_t output_head_ = 0;
-  std::size_t output_count_ = 0;
+  RingQueue<DecodedKey, kOutputCapacity> output_;
 };
 
 }  // namespace digipat

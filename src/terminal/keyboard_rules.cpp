@@ -36,23 +36,13 @@ KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events) {
 }
 
 TypeAheadQueue::Pushed TypeAheadQueue::Push(Key key) {
-  if (count_ == keys_.size()) {
+  if (!keys_.Push(key)) {
     const bool bell = !dropping_;
     dropping_ = true;
     return {false, bell};
   }
   dropping_ = false;
-  keys_[(head_ + count_) % keys_.size()] = key;
-  ++count_;
   return {true, false};
-}
-
-bool TypeAheadQueue::Pop(Key& key) {
-  if (count_ == 0) return false;
-  key = keys_[head_];
-  head_ = (head_ + 1) % keys_.size();
-  --count_;
-  return true;
 }
 
 }  // namespace digipat

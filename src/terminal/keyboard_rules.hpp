@@ -1,13 +1,13 @@
 // The keyboard's control keys and the type-ahead queue, apart from how keys are read.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
 #include "console/console_host.hpp"
 #include "runtime/key_events.hpp"
 #include "terminal/key_decoder.hpp"
+#include "terminal/ring_queue.hpp"
 
 namespace digipat {
 
@@ -46,15 +46,13 @@ class TypeAheadQueue {
   };
   Pushed Push(Key key);
   // Takes the oldest key; false when none is queued.
-  bool Pop(Key& key);
-  void Clear() { count_ = 0; }
-  bool Empty() const { return count_ == 0; }
-  std::size_t Size() const { return count_; }
+  bool Pop(Key& key) { return keys_.Pop(key); }
+  void Clear() { keys_.Clear(); }
+  bool Empty() const { return keys_.Empty(); }
+  std::size_t Size() const { return keys_.Size(); }
 
  private:
-  std::array<Key, kCapacity> keys_{};
-  std::size_t head_ = 0;
-  std::size_t count_ = 0;
+  RingQueue<Key, kCapacity> keys_;
   bool dropping_ = false;
 };
 

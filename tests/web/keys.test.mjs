@@ -1,10 +1,12 @@
 // The keyboard's rules in the page: Ctrl+S holds the screen until a key, and
-// Ctrl+C breaks, waits for a key and ends the run with the interrupt's status.
+// Ctrl+C breaks, waits for a key and ends the run with the interrupt's status;
+// the page has no job control and no printer.
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
 import {
   kInterruptedStatus,
+  kSeedPrompt,
   launchBrowser,
   openPage,
   screenRows,
@@ -98,5 +100,16 @@ test('Ctrl+C at the seed prompt breaks before the run', async () => {
   assert.ok(!(await session.screenText()).includes('Pass number'));
   await session.press(' ');
   assert.equal((await session.waitForEnd(30_000)).exitStatus, kInterruptedStatus);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
+
+// Ctrl+Z is dropped (a typed one would show as the arrow glyph), and Ctrl+P is
+// a character of the line (a printer key would leave nothing).
+test('Ctrl+Z does nothing in the page, and Ctrl+P is typed as its glyph', async () => {
+  const session = await openPage(chromium.browser);
+  await session.waitForPrompt();
+  await session.page.evaluate(() => window.digipat.sendKeys('1\x1a\x102'));
+  await session.waitForText(`${kSeedPrompt}1\u25ba2`);
+  assert.equal(screenRows(await screenSettled(session))[0].trimEnd(), `${kSeedPrompt}1\u25ba2`);
   session.assertNoErrors();
 }, { timeout: 120_000 });

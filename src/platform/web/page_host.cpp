@@ -70,7 +70,8 @@ PageHost::PageHost(KeyEvents& events, PagePanel& panel)
       panel_(panel),
       grid_(kPageScreenSize),
       renderer_(kPageScreenSize, kPageScreenSize, true),
-      last_yield_ms_(NowMs()) {
+      last_yield_ms_(NowMs()),
+      feed_(events, *this, true, KeyboardControls{}) {
   SetRate(page_rate);
   yield_interval_ms_ = kYieldAtEveryChange ? 0 : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
@@ -187,7 +188,7 @@ void PageHost::WriteStderr(std::string_view text) { digipat_page_report(text.dat
 // Waiting.
 
 void PageHost::Sleep(double timeout_ms) {
-  if (decoder_.Incomplete()) {
+  if (feed_.Incomplete()) {
     const double escape_left = std::max(0.0, escape_deadline_ms_ - NowMs());
     timeout_ms = timeout_ms < 0 ? escape_left : std::min(timeout_ms, escape_left);
   }
@@ -224,60 +225,22 @@ Key PageHost::ReadKey() {
 // The keyboard.
 
 void PageHost::TakeKeys(std::span<const std::uint8_t> bytes) {
-  for (const std::uint8_t byte : bytes) FeedKey(byte);
-  decoder_.EndOfRead();
-  Dispatch();
-  if (decoder_.Incomplete()) escape_deadline_ms_ = NowMs() + kLoneEscapeTimeoutMs;
+  feed_.FeedRead(bytes);
+  if (feed_.Incomplete()) escape_deadline_ms_ = NowMs() + kLoneEscapeTimeoutMs;
 }
 
-void PageHost::FeedKey(std::uint8_t byte) {
-  switch (const ControlKey control = ControlKeyOf(byte, false)) {
-    case ControlKey::kBreak:
-    case ControlKey::kPause:
-      PostControlKey(control);
-      break;
-    case ControlKey::kSuspend:  // a page has no job to suspend: the key does nothing
-    case ControlKey::kPrinter:  // never: there is no printer
-      break;
-    case ControlKey::kNone:
-      decoder_.Feed(byte);
-      Dispatch();
-      break;
+TypeAheadQueue::Pushed PageHost::QueueKey(Key key) {
+  // A key during a step ends the hold that the step would take up again.
+  if (stepping_) {
+    stepping_ = false;
+    TellHeld(false);
   }
-}
-
-void PageHost::PostControlKey(ControlKey key) {
-  decoder_.FlushIncomplete();
-  Dispatch();
-  PostBreakOrPause(key, events_);
-}
-
-void PageHost::Dispatch() {
-  DecodedKey decoded;
-  while (decoder_.Next(decoded)) {
-    switch (RouteDecodedKey(decoded, events_)) {
-      case KeyFate::kConsumed:
-      case KeyFate::kEndedPause:
-        break;
-      case KeyFate::kRefused:
-        Bell();
-        break;
-      case KeyFate::kForProgram:
-        // A key during a step ends the hold that the step would take up again.
-        if (stepping_) {
-          stepping_ = false;
-          TellHeld(false);
-        }
-        if (queue_.Push(decoded.key).bell) Bell();
-        break;
-    }
-  }
+  return queue_.Push(key);
 }
 
 void PageHost::ExpireEscape() {
-  if (!decoder_.Incomplete() || NowMs() < escape_deadline_ms_) return;
-  decoder_.FlushIncomplete();
-  Dispatch();
+  if (!feed_.Incomplete() || NowMs() < escape_deadline_ms_) return;
+  feed_.FlushIncomplete();
 }
 
 // Holds, steps and stops.

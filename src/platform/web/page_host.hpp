@@ -11,7 +11,7 @@
 #include "console/console_host.hpp"
 #include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
-#include "terminal/key_decoder.hpp"
+#include "terminal/keyboard_feed.hpp"
 #include "terminal/keyboard_rules.hpp"
 #include "terminal/terminal_renderer.hpp"
 #include "terminal/turn_schedule.hpp"
@@ -54,7 +54,10 @@ inline constexpr double kPageFrozenGapMs = 1000;
 //
 // The page may hold the run, resume it, step it one presentation while it
 // is held and stop it; the host tells the page as a hold begins and ends.
-class PageHost final : public ConsoleHost, public EventWaiter, public PresentationObserver {
+class PageHost final : public ConsoleHost,
+                       public EventWaiter,
+                       public PresentationObserver,
+                       private KeyboardFeedHost {
  public:
   // At the page's rate as it stands (the page may change it at any time).
   PageHost(KeyEvents& events, PagePanel& panel);
@@ -139,10 +142,12 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   // Suspends for `timeout_ms` at most (negative: until keys arrive), then
   // times out a lone Esc that has waited long enough.
   void Sleep(double timeout_ms);
-  void FeedKey(std::uint8_t byte);
-  void PostControlKey(ControlKey key);
-  void Dispatch();
   void ExpireEscape();
+  // KeyboardFeedHost. The page wakes the program after every call with keys,
+  // so the feed has nothing to wake.
+  void RingBell() override { Bell(); }
+  TypeAheadQueue::Pushed QueueKey(Key key) override;
+  void WakeProgram() override {}
   void TellHeld(bool held);
 
   static PageHost* current_;
@@ -160,7 +165,7 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   double last_frame_ms_ = 0;
   TurnSchedule schedule_;
   bool show_every_display_ = false;
-  KeyDecoder decoder_;
+  KeyboardFeed feed_;
   TypeAheadQueue queue_;
   double escape_deadline_ms_ = 0;  // while the decoder holds an incomplete sequence
   bool display_open_ = false;      // from the clear of a display until it is whole
