@@ -11,6 +11,13 @@ function(digipat_target_options target)
   if(DIGIPAT_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  # GCC 12 at -O3 (the Release build) sees overlapping copies in the
+  # std::string code it inlines, where none can happen: -Wrestrict gives only
+  # false positives there, so it is off for that compiler's Release builds.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE "$<$<CONFIG:Release>:-Wno-restrict>")
+  endif()
   # The sanitizers check the calls that fortification would redirect, and
   # fortification needs an optimised build.
   if(DIGIPAT_HARDEN AND NOT DIGIPAT_SANITIZE AND NOT DIGIPAT_TSAN)

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "platform/command_line.hpp"
-#include "platform/descriptors.hpp"
+#include "platform/failure_text.hpp"
 #include "platform/printer_file.hpp"
 #include "platform/signal_policy.hpp"
 #include "platform/standard_streams.hpp"

@@ -114,10 +114,14 @@ DIGIPAT_FAST_STORE_INLINE inline DoubleErrorTerm ErrorTermInDouble(Single out, d
   const double complement = 1.0 - double{out};
   const double term = complement * double{out} * factor;
   const auto bits = BitCast<std::uint64_t>(term);
-  // Unsigned, so that the distance on either side of the midpoint is one test.
-  const std::uint64_t from_midpoint = (bits & kBelowSingleBits) - kSingleHalfUnit + kErrorTermBand;
+  // The bits below the Single's last bit, counted from the guard band's lower
+  // edge (the midpoint less the band). Unsigned, so that bits below the edge
+  // wrap to large counts: a count of at most twice the band is within the band
+  // of the midpoint on either side, and one test finds both sides.
+  const std::uint64_t above_band_floor =
+      (bits & kBelowSingleBits) - kSingleHalfUnit + kErrorTermBand;
   const bool rounds_alike = exact && SumIsExact(1.0, -double{out}, complement) &&
-                            from_midpoint > 2 * kErrorTermBand && !BelowNormalSingles(bits) &&
+                            above_band_floor > 2 * kErrorTermBand && !BelowNormalSingles(bits) &&
                             (bits & ~kSignBit) < kErrorTermLimit;
   return {term, rounds_alike};
 }
@@ -183,10 +187,11 @@ DIGIPAT_FAST_STORE_INLINE inline Single StoreLogistic(Single sum) {
   }
   const double logistic = 1.0 / (std::exp(-double{sum}) + 1.0);
   const auto bits = BitCast<std::uint64_t>(logistic);
-  // Unsigned, so that the distance on either side of the midpoint is one test.
-  const std::uint64_t from_midpoint =
+  // As in ErrorTermInDouble: counted from the band's lower edge, the bits are
+  // inside the band, within 32 u of the midpoint either way, when at most 64.
+  const std::uint64_t above_band_floor =
       (bits & detail::kBelowSingleBits) - detail::kSingleHalfUnit + detail::kLogisticBand;
-  if (from_midpoint <= 2 * detail::kLogisticBand || bits < detail::kSmallestNormalSingle)
+  if (above_band_floor <= 2 * detail::kLogisticBand || bits < detail::kSmallestNormalSingle)
       [[unlikely]] {
     return detail::LogisticFallback(sum);
   }

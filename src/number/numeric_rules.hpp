@@ -66,8 +66,9 @@ Extended ExpWithinLimits(Extended x);
 // the integer test of its exponent bits costs less than the limits' tests.
 inline bool FarFromExpLimits(Single value) {
   constexpr std::uint32_t kExponentBits = 0x7F800000;
-  constexpr std::uint32_t kTwoTo13 = (127U + 13U) << 23;
-  return (BitCast<std::uint32_t>(value) & kExponentBits) < kTwoTo13;
+  // From 2^13 in magnitude on, a value is near the limits: 2^13's exponent bits.
+  constexpr std::uint32_t kNearExpLimitsBits = (127U + 13U) << 23;
+  return (BitCast<std::uint32_t>(value) & kExponentBits) < kNearExpLimitsBits;
 }
 
 // The integer step: a - b on signed 16-bit integers, "Overflow" outside 16 bits.

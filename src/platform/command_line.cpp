@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -40,29 +41,38 @@ void Refuse(CommandLine& line, std::string message) {
 // argument shown on a terminal must not act on it.
 std::string Quoted(std::string_view text) { return "'" + EscapeControls(text) + "'"; }
 
-std::optional<int> ReadRate(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < kMinRate || value > kMaxRate) return std::nullopt;
-  return value;
-}
+// A whole-number option: the word its refusal names it by and the range it
+// takes. Its value is decimal digits with an optional '-', nothing around them.
+struct WholeNumberOption {
+  std::string_view name;
+  int min;
+  int max;
+};
 
-std::optional<std::int16_t> ReadSeed(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  if (value < kMinSeed || value > kMaxSeed) return std::nullopt;
-  return static_cast<std::int16_t>(value);
+constexpr WholeNumberOption kRateOption{"rate", kMinRate, kMaxRate};
+constexpr WholeNumberOption kSeedOption{"seed", kMinSeed, kMaxSeed};
+static_assert(kMinSeed >= std::numeric_limits<std::int16_t>::min() &&
+              kMaxSeed <= std::numeric_limits<std::int16_t>::max());
+
+// The value of a whole-number option; nothing, with the line refused as in
+// "invalid rate '0' (1 to 100000)", when it is not a number in its range.
+std::optional<int> TakeWholeNumber(CommandLine& line, std::string_view value,
+                                   const WholeNumberOption& option) {
+  int number = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  if (error == std::errc() && end == value.data() + value.size() && number >= option.min &&
+      number <= option.max) {
+    return number;
+  }
+  Refuse(line, "invalid " + std::string(option.name) + " " + Quoted(value) + " (" +
+                   std::to_string(option.min) + " to " + std::to_string(option.max) + ")");
+  return std::nullopt;
 }
 
 void TakeSeed(CommandLine& line, std::string_view value) {
-  const std::optional<std::int16_t> seed = ReadSeed(value);
-  if (!seed) {
-    return Refuse(line, "invalid seed " + Quoted(value) + " (" + std::to_string(kMinSeed) + " to " +
-                            std::to_string(kMaxSeed) + ")");
+  if (const std::optional<int> seed = TakeWholeNumber(line, value, kSeedOption)) {
+    line.seed = static_cast<std::int16_t>(*seed);
   }
-  line.seed = *seed;
 }
 
 void TakeTrace(CommandLine& line, std::string_view value) {
@@ -81,12 +91,7 @@ void TakeVersion(CommandLine& line, std::string_view /*value*/) {
 }
 
 void TakeRate(CommandLine& line, std::string_view value) {
-  const std::optional<int> rate = ReadRate(value);
-  if (!rate) {
-    return Refuse(line, "invalid rate " + Quoted(value) + " (" + std::to_string(kMinRate) + " to " +
-                            std::to_string(kMaxRate) + ")");
-  }
-  line.rate = *rate;
+  if (const std::optional<int> rate = TakeWholeNumber(line, value, kRateOption)) line.rate = *rate;
 }
 
 void TakePrinter(CommandLine& line, std::string_view value) {

@@ -10,10 +10,11 @@
 #include <climits>
 #include <csignal>
 
-#include "platform/descriptors.hpp"
+#include "platform/failure_text.hpp"
 #include "platform/signal_policy.hpp"
 #include "platform/terminal_display.hpp"
 #include "platform/terminal_guard.hpp"
+#include "platform/wake_pipe.hpp"
 
 namespace digipat {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 
 namespace digipat {
 

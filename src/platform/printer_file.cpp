@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "console/control_codes.hpp"
+#include "platform/failure_text.hpp"
 
 namespace digipat {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "console/console_host.hpp"
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 
 namespace digipat {
 

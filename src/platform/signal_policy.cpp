@@ -128,6 +128,8 @@ void OnEnding(int signal_number) {
 
 void InstallHandler(int signal_number, void (*handler)(int), int flags, const sigset_t& mask);
 
+void (*g_stop_handler_hook)() noexcept = nullptr;
+
 // Runs with the stop signals and SIGCONT blocked. A SIGCONT counts itself in
 // its handler; it is let in once the count is taken, so that one that came
 // even before this handler's first instruction is seen. The stop is raised
@@ -138,6 +140,7 @@ void InstallHandler(int signal_number, void (*handler)(int), int flags, const si
 // once.
 void OnStop(int signal_number) {
   const int saved_errno = errno;
+  if (g_stop_handler_hook != nullptr) g_stop_handler_hook();
   const unsigned continues = g_state.continues.load();
   SetSignalMask(SIG_UNBLOCK, SIGCONT);
   signal(signal_number, SIG_DFL);
@@ -227,6 +230,8 @@ void InstallSignalHandlers(KeyEvents& events, int wake_fd) {
   g_state.ignored_at_start[SIGPIPE] = IgnoredNow(SIGPIPE);
   signal(SIGPIPE, SIG_IGN);
 }
+
+void SetStopHandlerHook(void (*hook)() noexcept) noexcept { g_stop_handler_hook = hook; }
 
 void SuspendJob() noexcept { kill(0, SIGTSTP); }
 

@@ -23,6 +23,11 @@ namespace digipat {
 // SIGPIPE is ignored for the run: writes report EPIPE instead.
 void InstallSignalHandlers(KeyEvents& events, int wake_fd);
 
+// For tests: `hook` runs first in the handler of the stop signals, with the
+// stop signals and SIGCONT blocked, before the handler has looked at anything;
+// nullptr (as in the program) for none. Set it before the signals can come.
+void SetStopHandlerHook(void (*hook)() noexcept) noexcept;
+
 // Ctrl+Z: sends the stop signal to the program's process group, as the
 // terminal would outside raw mode. The handler puts the terminal back first
 // and sets it up again, with a full redraw, when the job continues.

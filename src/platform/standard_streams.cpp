@@ -7,7 +7,8 @@
 #include <cerrno>
 #include <cstddef>
 
-#include "platform/descriptors.hpp"
+#include "platform/failure_text.hpp"
+#include "platform/full_writes.hpp"
 #include "terminal/message_text.hpp"
 
 namespace digipat {

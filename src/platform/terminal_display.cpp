@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 #include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 #include "terminal/turn_schedule.hpp"

@@ -10,9 +10,10 @@
 #include <span>
 #include <string_view>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 #include "platform/guard_state.hpp"
 #include "platform/signal_policy.hpp"
+#include "platform/wake_pipe.hpp"
 
 namespace digipat {
 

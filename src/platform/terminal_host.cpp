@@ -16,10 +16,12 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/descriptors.hpp"
+#include "platform/failure_text.hpp"
+#include "platform/full_writes.hpp"
 #include "platform/signal_policy.hpp"
 #include "platform/terminal_guard.hpp"
 #include "platform/terminfo.hpp"
+#include "platform/wake_pipe.hpp"
 #include "terminal/cp437.hpp"
 
 namespace digipat {

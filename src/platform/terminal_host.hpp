@@ -9,7 +9,7 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 #include "platform/keyboard_reader.hpp"
 #include "platform/terminal_display.hpp"
 #include "runtime/key_events.hpp"

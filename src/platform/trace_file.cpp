@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/failure_text.hpp"
+
 namespace digipat {
 
 TraceFile::~TraceFile() { Close(); }

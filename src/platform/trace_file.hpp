@@ -6,7 +6,7 @@
 #include <span>
 #include <string>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 #include "platform/pending_output.hpp"
 #include "trainer/presentation_trace.hpp"
 

@@ -13,7 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
+#include "platform/wake_pipe.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {

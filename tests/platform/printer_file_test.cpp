@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
 
 namespace digipat {
 namespace {

@@ -1,25 +1,14 @@
-// Pipes that wake a waiting thread, writes that go on until every byte is out, failure texts.
+// Writes that go on until every byte is out, or give up for a stopping run.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 
 #include "runtime/key_events.hpp"
 
 namespace digipat {
-
-// A pipe whose ends are non-blocking and closed on exec. Returns false, with
-// errno set, when it cannot be made.
-bool MakePipe(int& read_fd, int& write_fd);
-void CloseIfOpen(int& fd);
-// One byte to a pipe, to wake whoever waits on its other end. A full pipe
-// wakes its reader already, so a write that fails is of no concern.
-void PostByte(int fd);
-// Reads whatever a non-blocking pipe holds, so that it wakes nobody again.
-void DrainPipe(int fd);
 
 inline std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -75,9 +64,5 @@ void WriteWithinDeadline(int fd, std::span<const char> bytes, int deadline_ms) n
 // One byte if `fd` takes it now, else nothing: for a thread that must never
 // wait on the terminal.
 void WriteByteIfRoom(int fd, std::uint8_t byte);
-
-// "what: the system's text for `error`" (as strerror gives it), the control
-// characters of `what` (a file name, say) escaped as \xHH.
-std::string DescribeFailure(std::string_view what, int error);
 
 }  // namespace digipat

@@ -1,7 +1,6 @@
-// Pipes that wake a waiting thread, writes that go on until every byte is out, failure texts.
-#include "platform/descriptors.hpp"
+// Writes that go on until every byte is out, or give up for a stopping run.
+#include "platform/full_writes.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
@@ -11,17 +10,15 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
-#include <cstring>
 #include <ctime>
 #include <optional>
 
-#include "terminal/message_text.hpp"
+#include "platform/wake_pipe.hpp"
 
 namespace digipat {
 
 namespace {
 
-constexpr std::size_t kDrainChunk = 256;
 // The most that a write to a pipe takes at once, and without blocking once
 // the pipe polls writable.
 constexpr std::size_t kAtomicPipeWrite = PIPE_BUF;
@@ -68,34 +65,6 @@ int ElapsedMs(const timespec& since) noexcept {
   return static_cast<int>((now.tv_sec - since.tv_sec) * 1000 +
                           (now.tv_nsec - since.tv_nsec) / 1'000'000);
 }
-
-}  // namespace
-
-bool MakePipe(int& read_fd, int& write_fd) {
-  std::array<int, 2> fds{};
-  if (pipe2(fds.data(), O_CLOEXEC | O_NONBLOCK) != 0) return false;
-  read_fd = fds[0];
-  write_fd = fds[1];
-  return true;
-}
-
-void CloseIfOpen(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
-}
-
-void PostByte(int fd) {
-  const char byte = 1;
-  [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
-}
-
-void DrainPipe(int fd) {
-  std::array<char, kDrainChunk> bytes{};
-  while (read(fd, bytes.data(), bytes.size()) > 0) {
-  }
-}
-
-namespace {
 
 // The loop of WriteFully, each write made by `write_once`.
 template <typename WriteOnce>
@@ -172,13 +141,6 @@ void WriteByteIfRoom(int fd, std::uint8_t byte) {
   pollfd output{fd, POLLOUT, 0};
   if (poll(&output, 1, 0) <= 0 || (output.revents & POLLOUT) == 0) return;
   [[maybe_unused]] const ssize_t ignored = write(fd, &byte, 1);
-}
-
-std::string DescribeFailure(std::string_view what, int error) {
-  std::string text = EscapeControls(what);
-  text += ": ";
-  text += std::strerror(error);
-  return text;
 }
 
 }  // namespace digipat

@@ -1,6 +1,7 @@
 // The writes that give up for a stopping run: what the descriptor takes now
 // still goes out, and only a write that would wait is abandoned.
-#include "platform/descriptors.hpp"
+#include "platform/full_writes.hpp"
+#include "platform/wake_pipe.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
