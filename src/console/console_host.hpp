@@ -65,6 +65,9 @@ struct TextSize {
   int rows = 25;
 };
 
+// The size of the program's screen, on every host.
+inline constexpr TextSize kScreenSize{80, 25};
+
 // In console/cell_grid.hpp, with its helpers.
 struct TextRect;
 

@@ -14,7 +14,6 @@ namespace digipat {
 
 namespace {
 
-constexpr TextSize kGridSize{80, 25};
 constexpr long kFrameIntervalNs = kNanosecondsPerSecond / kFramesPerSecond;
 // Frames are drawn just before a clear, when the screen shows a whole
 // display; a program that never clears still gets a frame this often.
@@ -31,7 +30,7 @@ TextSize TerminalSize(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     return TextSize{size.ws_col, size.ws_row};
   }
-  return kGridSize;
+  return kScreenSize;
 }
 
 long ElapsedNs(clockid_t clock, const timespec& since) {
@@ -43,33 +42,10 @@ long ElapsedNs(clockid_t clock, const timespec& since) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities)
-    : screen_fd_(screen_fd), grid_(kGridSize) {
+    : screen_fd_(screen_fd), grid_(kScreenSize, *this) {
   if (screen_fd_ < 0) return;
   smallest_terminal_size_ = TerminalSize(screen_fd_);
   renderer_.emplace(grid_.Size(), smallest_terminal_size_, utf8, capabilities);
-}
-
-void TerminalDisplay::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
-}
-
-void TerminalDisplay::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                               std::uint8_t attribute) {
-  grid_.WriteRun(row, column, codes, attribute);
-  Changed();
-}
-
-void TerminalDisplay::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
-}
-
-void TerminalDisplay::BlankRect(const TextRect& rect, std::uint8_t attribute) {
-  const int cells = grid_.CellsInside(rect);
-  if (cells == 0) return;
-  // A clear of most of the screen ends a display: show the finished one.
-  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) DrawIfDue();
-  grid_.BlankRect(rect, attribute);
-  Changed();
 }
 
 void TerminalDisplay::PlaceCursor(int row, int column) {
@@ -120,8 +96,8 @@ CellGrid* TerminalDisplay::ViewLayer() {
 }
 
 const CellGrid& TerminalDisplay::Shown() {
-  if (!view_) return grid_;
-  ShowLayerInBlanks(grid_, *view_, *composed_);
+  if (!view_) return grid_.Cells();
+  ShowLayerInBlanks(grid_.Cells(), *view_, *composed_);
   return *composed_;
 }
 

@@ -11,18 +11,16 @@
 #include "console/console_host.hpp"
 #include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/display_grid.hpp"
+#include "terminal/display_pace.hpp"
 #include "terminal/key_decoder.hpp"
 #include "terminal/keyboard_rules.hpp"
 #include "terminal/terminal_renderer.hpp"
-#include "terminal/turn_schedule.hpp"
 #include "trainer/presentation.hpp"
 
 namespace digipat {
 
-// The most frames a second that the page's terminal is sent while the
-// program computes.
-inline constexpr int kPageFramesPerSecond = 60;
-// How often a run that started unpaced lets the browser in, with a frame:
+// How often an unpaced run lets the browser in, with a frame:
 // each time the browser lays out and paints the page, which costs about a
 // third of the computing between two frames at the full frame rate.
 inline constexpr int kUnpacedFramesPerSecond = 30;
@@ -54,7 +52,10 @@ inline constexpr double kPageFrozenGapMs = 1000;
 //
 // The page may hold the run, resume it, step it one presentation while it
 // is held and stop it; the host tells the page as a hold begins and ends.
-class PageHost final : public ConsoleHost, public EventWaiter, public PresentationObserver {
+class PageHost final : public ConsoleHost,
+                       public EventWaiter,
+                       public PresentationObserver,
+                       private DisplayScreen {
  public:
   // At the page's rate as it stands (the page may change it at any time).
   PageHost(KeyEvents& events, PagePanel& panel);
@@ -84,11 +85,19 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   TextSize StartSize() const override { return grid_.Size(); }
   CellPosition StartCursor() const override { return CellPosition{}; }
 
-  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override {
+    grid_.WriteCell(row, column, code, attribute);
+  }
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                std::uint8_t attribute) override;
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
-  void BlankRect(const TextRect& rect, std::uint8_t attribute) override;
+                std::uint8_t attribute) override {
+    grid_.WriteRun(row, column, codes, attribute);
+  }
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
+    grid_.ScrollUp(top, bottom, attribute);
+  }
+  void BlankRect(const TextRect& rect, std::uint8_t attribute) override {
+    grid_.BlankRect(rect, attribute);
+  }
   void PlaceCursor(int row, int column) override;
   void SetCursorShape(CursorShape shape) override;
   void Bell() override;
@@ -122,6 +131,10 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   ErrorCode Ending() const { return ending_; }
 
  private:
+  // DisplayScreen: a change may let the browser in; the clear that begins a
+  // display waits for its turn.
+  void GridChanged() override { Changed(); }
+  void DisplayBegins() override;
   void Changed();
   // Whether a frame interval has passed since the browser's last turn.
   bool YieldDue();
@@ -149,7 +162,7 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
 
   KeyEvents& events_;
   PagePanel& panel_;
-  CellGrid grid_;
+  DisplayGrid grid_;
   TerminalRenderer renderer_;
   CellPosition cursor_{};
   CursorShape shape_ = CursorShape::kHidden;
@@ -158,8 +171,7 @@ class PageHost final : public ConsoleHost, public EventWaiter, public Presentati
   double yield_interval_ms_ = 0;
   int calls_unclocked_ = 0;  // calls of YieldDue since the clock was read
   double last_frame_ms_ = 0;
-  TurnSchedule schedule_;
-  bool show_every_display_ = false;
+  DisplayPace pace_;
   KeyDecoder decoder_;
   TypeAheadQueue queue_;
   double escape_deadline_ms_ = 0;  // while the decoder holds an incomplete sequence
