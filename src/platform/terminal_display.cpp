@@ -48,16 +48,6 @@ TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabil
   renderer_.emplace(grid_.Size(), smallest_terminal_size_, utf8, capabilities);
 }
 
-void TerminalDisplay::PlaceCursor(int row, int column) {
-  cursor_ = CellPosition{row, column};
-  dirty_ = true;
-}
-
-void TerminalDisplay::SetCursorShape(CursorShape shape) {
-  shape_ = shape;
-  dirty_ = true;
-}
-
 // Rung by the keyboard reader too, which must go on reading Ctrl+Z and
 // Ctrl+C while the terminal takes no output: a bell without room is dropped.
 void TerminalDisplay::Bell() const {
@@ -73,16 +63,16 @@ bool TerminalDisplay::FrameStale() const {
 }
 
 void TerminalDisplay::DrawIfDue() {
-  if (renderer_ && dirty_ && FrameDue()) DrawFrame();
+  if (renderer_ && grid_.Unshown() && FrameDue()) DrawFrame();
 }
 
 std::int64_t TerminalDisplay::FrameDueInNs() const {
-  if (!renderer_ || !dirty_ || !Present()) return -1;
+  if (!renderer_ || !grid_.Unshown() || !Present()) return -1;
   return std::max<std::int64_t>(0, kFrameIntervalNs - ElapsedNs(kFrameClock, last_frame_));
 }
 
 void TerminalDisplay::Changed() {
-  dirty_ = true;
+  grid_.MarkUnshown();
   if (renderer_ && FrameStale()) DrawFrame();
 }
 
@@ -112,7 +102,7 @@ int TerminalDisplay::LowestTextRow(const CellGrid& grid) {
 }
 
 void TerminalDisplay::DrawFrame() {
-  dirty_ = false;
+  grid_.MarkShown();
   clock_gettime(kFrameClock, &last_frame_);
   clock_gettime(kStaleClock, &last_frame_coarse_);
   if (!renderer_ || !Present()) return;
@@ -120,7 +110,7 @@ void TerminalDisplay::DrawFrame() {
   if (!TerminalSetUp()) return;  // a background job draws nothing
   if (TakeRedrawRequest()) Resized(TerminalSize(screen_fd_));
   const CellGrid& shown = Shown();
-  const std::string_view frame = renderer_->Render(shown, cursor_, shape_);
+  const std::string_view frame = renderer_->Render(shown, grid_.Cursor(), grid_.Shape());
   if (frame.empty()) return;
   const int text_row = LowestTextRow(shown);
   const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;

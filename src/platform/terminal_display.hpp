@@ -45,8 +45,8 @@ class TerminalDisplay final : private DisplayScreen {
     grid_.ScrollUp(top, bottom, attribute);
   }
   void BlankRect(const TextRect& rect, std::uint8_t attribute) { grid_.BlankRect(rect, attribute); }
-  void PlaceCursor(int row, int column);
-  void SetCursorShape(CursorShape shape);
+  void PlaceCursor(int row, int column) { grid_.PlaceCursor(row, column); }
+  void SetCursorShape(CursorShape shape) { grid_.SetCursorShape(shape); }
   void Bell() const;
 
   // The layer of a view of the program's own, made at the first call (null
@@ -96,9 +96,6 @@ class TerminalDisplay final : private DisplayScreen {
   std::optional<CellGrid> view_;      // with ViewLayer only
   std::optional<CellGrid> composed_;  // the same
   std::optional<TerminalRenderer> renderer_;
-  CellPosition cursor_{};
-  CursorShape shape_ = CursorShape::kHidden;
-  bool dirty_ = true;
   timespec last_frame_{};          // on the fine clock
   timespec last_frame_coarse_{};   // the same time on the coarse clock
   int shown_text_row_ = 0;         // the lowest terminal row with text, as last drawn

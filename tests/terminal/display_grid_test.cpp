@@ -102,5 +102,28 @@ TEST_F(DisplayGridTest, CallsInsideTheGridAreChanges) {
   EXPECT_EQ(grid_.Cells().CellAt(4, 2).code, 'b');
 }
 
+// What is drawn, the cursor included, waits for a frame; the cursor is no
+// change of the grid, and a call outside the grid draws nothing.
+TEST_F(DisplayGridTest, DrawingIsUnshownUntilAFrameTakesIt) {
+  EXPECT_TRUE(grid_.Unshown()) << "at the start";
+  grid_.MarkShown();
+  grid_.WriteCell(26, 1, 'x', kNormalAttribute);
+  EXPECT_FALSE(grid_.Unshown()) << "a cell outside the grid";
+
+  grid_.PlaceCursor(3, 4);
+  EXPECT_TRUE(grid_.Unshown()) << "a cursor placed";
+  EXPECT_EQ(grid_.Cursor().row, 3);
+  EXPECT_EQ(grid_.Cursor().column, 4);
+  grid_.MarkShown();
+  grid_.SetCursorShape(CursorShape::kUnderline);
+  EXPECT_TRUE(grid_.Unshown()) << "a cursor shape";
+  EXPECT_EQ(grid_.Shape(), CursorShape::kUnderline);
+  EXPECT_TRUE(screen_.notices.empty());
+
+  grid_.MarkShown();
+  grid_.BlankRect(TextRect{1, 1, 1, 1}, kNormalAttribute);
+  EXPECT_TRUE(grid_.Unshown()) << "a blank";
+}
+
 }  // namespace
 }  // namespace digipat

@@ -82,6 +82,27 @@ void PageHost::SetRate(int per_second) { pace_.SetRate(per_second); }
 
 // Drawing.
 
+void PageHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+  grid_.WriteCell(row, column, code, attribute);
+}
+
+void PageHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
+                        std::uint8_t attribute) {
+  grid_.WriteRun(row, column, codes, attribute);
+}
+
+void PageHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
+  grid_.ScrollUp(top, bottom, attribute);
+}
+
+void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
+  grid_.BlankRect(rect, attribute);
+}
+
+void PageHost::PlaceCursor(int row, int column) { grid_.PlaceCursor(row, column); }
+
+void PageHost::SetCursorShape(CursorShape shape) { grid_.SetCursorShape(shape); }
+
 void PageHost::DisplayBegins() {
   if (ended_) return;
   BetweenDisplays();
@@ -89,20 +110,9 @@ void PageHost::DisplayBegins() {
   display_open_ = true;
 }
 
-void PageHost::PlaceCursor(int row, int column) {
-  cursor_ = CellPosition{row, column};
-  dirty_ = true;
-}
-
-void PageHost::SetCursorShape(CursorShape shape) {
-  shape_ = shape;
-  dirty_ = true;
-}
-
 void PageHost::Bell() { digipat_page_write(&kBellByte, 1); }
 
-void PageHost::Changed() {
-  dirty_ = true;
+void PageHost::GridChanged() {
   if (!YieldDue()) return;
   if (display_open_ && !kYieldAtEveryChange) {
     yield_due_ = true;
@@ -137,7 +147,7 @@ void PageHost::WaitForDisplayTurn() {
     if (events_.Attention()) events_.Poll(*this);
     const std::int64_t now_ns = NowNs();
     if (!page_hidden && pace_.TakeTurn(now_ns, [this] { DrawFrame(); })) return;
-    if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
+    if (grid_.Unshown() && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(TurnWaitMs(now_ns));
   }
 }
@@ -148,9 +158,9 @@ double PageHost::TurnWaitMs(std::int64_t now_ns) const {
 }
 
 void PageHost::DrawFrame() {
-  dirty_ = false;
+  grid_.MarkShown();
   last_frame_ms_ = NowMs();
-  const std::string_view frame = renderer_.Render(grid_.Cells(), cursor_, shape_);
+  const std::string_view frame = renderer_.Render(grid_.Cells(), grid_.Cursor(), grid_.Shape());
   if (frame.empty()) return;
   panel_.FrameDrawn();
   digipat_page_write(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());

@@ -85,19 +85,11 @@ class PageHost final : public ConsoleHost,
   TextSize StartSize() const override { return grid_.Size(); }
   CellPosition StartCursor() const override { return CellPosition{}; }
 
-  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override {
-    grid_.WriteCell(row, column, code, attribute);
-  }
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) override;
   void WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                std::uint8_t attribute) override {
-    grid_.WriteRun(row, column, codes, attribute);
-  }
-  void ScrollUp(int top, int bottom, std::uint8_t attribute) override {
-    grid_.ScrollUp(top, bottom, attribute);
-  }
-  void BlankRect(const TextRect& rect, std::uint8_t attribute) override {
-    grid_.BlankRect(rect, attribute);
-  }
+                std::uint8_t attribute) override;
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) override;
+  void BlankRect(const TextRect& rect, std::uint8_t attribute) override;
   void PlaceCursor(int row, int column) override;
   void SetCursorShape(CursorShape shape) override;
   void Bell() override;
@@ -133,9 +125,8 @@ class PageHost final : public ConsoleHost,
  private:
   // DisplayScreen: a change may let the browser in; the clear that begins a
   // display waits for its turn.
-  void GridChanged() override { Changed(); }
+  void GridChanged() override;
   void DisplayBegins() override;
-  void Changed();
   // Whether a frame interval has passed since the browser's last turn.
   bool YieldDue();
   // A frame, then the browser's turn.
@@ -164,9 +155,6 @@ class PageHost final : public ConsoleHost,
   PagePanel& panel_;
   DisplayGrid grid_;
   TerminalRenderer renderer_;
-  CellPosition cursor_{};
-  CursorShape shape_ = CursorShape::kHidden;
-  bool dirty_ = true;
   double last_yield_ms_ = 0;
   double yield_interval_ms_ = 0;
   int calls_unclocked_ = 0;  // calls of YieldDue since the clock was read
