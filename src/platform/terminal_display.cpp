@@ -14,7 +14,6 @@ namespace digipat {
 
 namespace {
 
-constexpr TextSize kGridSize{80, 25};
 constexpr long kFrameIntervalNs = kNanosecondsPerSecond / kFramesPerSecond;
 // Frames are drawn just before a clear, when the screen shows a whole
 // display; a program that never clears still gets a frame this often.
@@ -31,7 +30,7 @@ TextSize TerminalSize(int fd) {
   if (ioctl(fd, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     return TextSize{size.ws_col, size.ws_row};
   }
-  return kGridSize;
+  return kScreenSize;
 }
 
 long ElapsedNs(clockid_t clock, const timespec& since) {
@@ -43,43 +42,10 @@ long ElapsedNs(clockid_t clock, const timespec& since) {
 }  // namespace
 
 TerminalDisplay::TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities)
-    : screen_fd_(screen_fd), grid_(kGridSize) {
+    : screen_fd_(screen_fd), grid_(kScreenSize, *this) {
   if (screen_fd_ < 0) return;
   smallest_terminal_size_ = TerminalSize(screen_fd_);
   renderer_.emplace(grid_.Size(), smallest_terminal_size_, utf8, capabilities);
-}
-
-void TerminalDisplay::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
-}
-
-void TerminalDisplay::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
-                               std::uint8_t attribute) {
-  grid_.WriteRun(row, column, codes, attribute);
-  Changed();
-}
-
-void TerminalDisplay::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
-}
-
-void TerminalDisplay::BlankRect(const TextRect& rect, std::uint8_t attribute) {
-  const int cells = grid_.CellsInside(rect);
-  if (cells == 0) return;
-  // A clear of most of the screen ends a display: show the finished one.
-  if (2 * cells >= grid_.Size().rows * grid_.Size().columns) DrawIfDue();
-  grid_.BlankRect(rect, attribute);
-  Changed();
-}
-
-void TerminalDisplay::PlaceCursor(int row, int column) {
-  cursor_ = CellPosition{row, column};
-  dirty_ = true;
-}
-
-void TerminalDisplay::SetCursorShape(CursorShape shape) {
-  shape_ = shape;
-  dirty_ = true;
 }
 
 // Rung by the keyboard reader too, which must go on reading Ctrl+Z and
@@ -97,16 +63,16 @@ bool TerminalDisplay::FrameStale() const {
 }
 
 void TerminalDisplay::DrawIfDue() {
-  if (renderer_ && dirty_ && FrameDue()) DrawFrame();
+  if (renderer_ && grid_.Unshown() && FrameDue()) DrawFrame();
 }
 
 std::int64_t TerminalDisplay::FrameDueInNs() const {
-  if (!renderer_ || !dirty_ || !Present()) return -1;
+  if (!renderer_ || !grid_.Unshown() || !Present()) return -1;
   return std::max<std::int64_t>(0, kFrameIntervalNs - ElapsedNs(kFrameClock, last_frame_));
 }
 
 void TerminalDisplay::Changed() {
-  dirty_ = true;
+  grid_.MarkUnshown();
   if (renderer_ && FrameStale()) DrawFrame();
 }
 
@@ -120,8 +86,8 @@ CellGrid* TerminalDisplay::ViewLayer() {
 }
 
 const CellGrid& TerminalDisplay::Shown() {
-  if (!view_) return grid_;
-  ShowLayerInBlanks(grid_, *view_, *composed_);
+  if (!view_) return grid_.Cells();
+  ShowLayerInBlanks(grid_.Cells(), *view_, *composed_);
   return *composed_;
 }
 
@@ -136,7 +102,7 @@ int TerminalDisplay::LowestTextRow(const CellGrid& grid) {
 }
 
 void TerminalDisplay::DrawFrame() {
-  dirty_ = false;
+  grid_.MarkShown();
   clock_gettime(kFrameClock, &last_frame_);
   clock_gettime(kStaleClock, &last_frame_coarse_);
   if (!renderer_ || !Present()) return;
@@ -144,7 +110,7 @@ void TerminalDisplay::DrawFrame() {
   if (!TerminalSetUp()) return;  // a background job draws nothing
   if (TakeRedrawRequest()) Resized(TerminalSize(screen_fd_));
   const CellGrid& shown = Shown();
-  const std::string_view frame = renderer_->Render(shown, cursor_, shape_);
+  const std::string_view frame = renderer_->Render(shown, grid_.Cursor(), grid_.Shape());
   if (frame.empty()) return;
   const int text_row = LowestTextRow(shown);
   const int shown_row = text_row == 0 ? 0 : renderer_->TerminalPlace({text_row, 1}).row;

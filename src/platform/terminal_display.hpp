@@ -10,18 +10,16 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
+#include "terminal/display_grid.hpp"
+#include "terminal/display_pace.hpp"
 #include "terminal/terminal_renderer.hpp"
 
 namespace digipat {
 
-// The most frames a second that the terminal is sent while the program
-// computes.
-inline constexpr int kFramesPerSecond = 60;
-
 // The screen of a terminal. The drawing calls of the ConsoleHost change an
 // 80 by 25 grid and the visible cursor; frames bring the terminal up to date.
-// While the program computes, a frame goes out at most about 60 times a
-// second: just before a clear of most of the screen (which ends a display),
+// While the program computes, a frame goes out at most kFramesPerSecond
+// times a second: just before the clear that begins a display (DisplayGrid),
 // or when the last frame has grown stale. DrawFrame sends everything drawn
 // so far: the program is about to wait. Each frame tells the terminal guard
 // the lowest terminal row with text, where the cursor is left at the end.
@@ -29,20 +27,26 @@ inline constexpr int kFramesPerSecond = 60;
 //
 // Bell, Present and TerminalGone may be called from any thread (the keyboard
 // reader rings the bell); everything else from the program's thread only.
-class TerminalDisplay {
+class TerminalDisplay final : private DisplayScreen {
  public:
   // `screen_fd` < 0: headless. Frames send only what `capabilities` allow.
   TerminalDisplay(int screen_fd, bool utf8, const TerminalCapabilities& capabilities);
 
   // The grid as the program drew it.
-  const CellGrid& Grid() const { return grid_; }
+  const CellGrid& Grid() const { return grid_.Cells(); }
 
-  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute);
-  void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute);
-  void ScrollUp(int top, int bottom, std::uint8_t attribute);
-  void BlankRect(const TextRect& rect, std::uint8_t attribute);
-  void PlaceCursor(int row, int column);
-  void SetCursorShape(CursorShape shape);
+  void WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
+    grid_.WriteCell(row, column, code, attribute);
+  }
+  void WriteRun(int row, int column, std::span<const std::uint8_t> codes, std::uint8_t attribute) {
+    grid_.WriteRun(row, column, codes, attribute);
+  }
+  void ScrollUp(int top, int bottom, std::uint8_t attribute) {
+    grid_.ScrollUp(top, bottom, attribute);
+  }
+  void BlankRect(const TextRect& rect, std::uint8_t attribute) { grid_.BlankRect(rect, attribute); }
+  void PlaceCursor(int row, int column) { grid_.PlaceCursor(row, column); }
+  void SetCursorShape(CursorShape shape) { grid_.SetCursorShape(shape); }
   void Bell() const;
 
   // The layer of a view of the program's own, made at the first call (null
@@ -74,6 +78,10 @@ class TerminalDisplay {
 
  private:
   void Changed();
+  // DisplayScreen: a change may be due a stale frame; the finished display
+  // is shown before the clear of the next, when the frame clock allows.
+  void GridChanged() override { Changed(); }
+  void DisplayBegins() override { DrawIfDue(); }
   bool FrameDue() const;    // the frame interval has passed
   bool FrameStale() const;  // the last frame has grown stale
   static int LowestTextRow(const CellGrid& grid);
@@ -83,14 +91,11 @@ class TerminalDisplay {
   void WriteToTerminal(std::span<const std::uint8_t> bytes);
 
   const int screen_fd_;
-  TextSize smallest_terminal_size_{80, 25};  // since the start
-  CellGrid grid_;
+  TextSize smallest_terminal_size_ = kScreenSize;  // since the start
+  DisplayGrid grid_;
   std::optional<CellGrid> view_;      // with ViewLayer only
   std::optional<CellGrid> composed_;  // the same
   std::optional<TerminalRenderer> renderer_;
-  CellPosition cursor_{};
-  CursorShape shape_ = CursorShape::kHidden;
-  bool dirty_ = true;
   timespec last_frame_{};          // on the fine clock
   timespec last_frame_coarse_{};   // the same time on the coarse clock
   int shown_text_row_ = 0;         // the lowest terminal row with text, as last drawn

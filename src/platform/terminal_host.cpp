@@ -271,32 +271,18 @@ void TerminalHost::ReleaseHeldReturn() {
   BufferStdout(std::span(&kReturnByte, 1));
 }
 
-void TerminalHost::BufferStdout(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    if (stdout_length_ == stdout_buffer_.size()) WriteStdoutBuffer();
-    const std::size_t count = std::min(bytes.size(), stdout_buffer_.size() - stdout_length_);
-    std::copy_n(bytes.begin(), count,
-                stdout_buffer_.begin() + static_cast<std::ptrdiff_t>(stdout_length_));
-    stdout_length_ += count;
-    bytes = bytes.subspan(count);
-  }
-}
-
-void TerminalHost::WriteStdoutBuffer() {
-  const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
-  stdout_length_ = 0;
-  if (bytes.empty() || stdout_error_ != 0 || stdout_given_up_) return;
+bool TerminalHost::WriteOutput(std::span<const std::uint8_t> bytes) {
   switch (WriteInherited(STDOUT_FILENO, bytes, GiveUpFor())) {
     case WriteEnd::kWritten:
-      break;
+      return true;
     case WriteEnd::kGivenUp:
-      stdout_given_up_ = true;  // the run ends at the next poll
-      break;
+      return false;  // the run ends at the next poll
     case WriteEnd::kFailed:
       stdout_error_ = errno;
       events_.PostStop(stdout_error_ == EPIPE ? kOutputClosed : kOutputFailure);
-      break;
+      return false;
   }
+  return false;
 }
 
 StdoutState TerminalHost::Stdout() const {
@@ -331,32 +317,25 @@ void TerminalHost::WaitForKeyEvent() {
   DrainWake();
 }
 
-void TerminalHost::SetRate(int per_second) {
-  schedule_ = TurnSchedule(per_second);
-  show_every_display_ = per_second > 0 && per_second <= kFramesPerSecond;
-}
+void TerminalHost::SetRate(int per_second) { pace_.SetRate(per_second); }
 
 void TerminalHost::OnHold(bool held) {
-  if (!held) schedule_.Restart(MonotonicNs());
+  if (!held) pace_.Restart(MonotonicNs());
 }
 
 bool TerminalHost::WaitForTurn() {
   const std::int64_t now = MonotonicNs();
   if (const unsigned continues = ContinueCount(); continues != continues_seen_) {
     continues_seen_ = continues;
-    schedule_.Restart(now);
+    pace_.Restart(now);
   }
-  if (schedule_.TakeTurn(now)) {
-    // The turn comes at the clear that begins a display: the whole one
-    // before it goes out first, however late the turn or the last frame.
-    if (show_every_display_) Flush();
-    return true;
-  }
+  // The turn comes at the clear that begins a display.
+  if (pace_.TakeTurn(now, [this] { Flush(); })) return true;
   display_.DrawIfDue();
   WriteStdoutBuffer();
   // The display just finished is shown as soon as the frame clock allows,
   // not only at the next turn: the terminal shows the run as it stands.
-  std::int64_t timeout_ns = schedule_.NextTurnNs() - now;
+  std::int64_t timeout_ns = pace_.NextTurnNs() - now;
   if (const std::int64_t frame_ns = display_.FrameDueInNs(); frame_ns >= 0) {
     timeout_ns = std::min(timeout_ns, frame_ns);
   }

@@ -9,12 +9,13 @@
 
 #include "console/cell_grid.hpp"
 #include "console/console_host.hpp"
+#include "console/output_buffer.hpp"
 #include "platform/full_writes.hpp"
 #include "platform/keyboard_reader.hpp"
 #include "platform/terminal_display.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/display_pace.hpp"
 #include "terminal/terminal_capabilities.hpp"
-#include "terminal/turn_schedule.hpp"
 
 namespace digipat {
 
@@ -61,7 +62,7 @@ ConsoleFiles FindConsole();
 // are: each write waits first in poll() for the output or a key event, and a
 // break then gives up the rest. A failed write stops the run at the next poll
 // (PostStop), and nothing more is written.
-class TerminalHost final : public ConsoleHost, public EventWaiter {
+class TerminalHost final : public ConsoleHost, public EventWaiter, private OutputWriter {
  public:
   TerminalHost(KeyEvents& events, const ConsoleFiles& files);
   ~TerminalHost() override;
@@ -127,7 +128,7 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   void SetRate(int per_second);
   // Whether a printer is behind the echo, so that Ctrl+P is the printer key.
   void SetPrinterKey(bool on) { keyboard_.SetPrinterKey(on); }
-  bool Paced() const override { return schedule_.Paced(); }
+  bool Paced() const override { return pace_.Paced(); }
   // What a write that waits gives up for: a break or a stop. After Start.
   GiveUpWatch GiveUpFor() const { return GiveUpWatch{wake_read_fd_, events_}; }
   // Shows the screen and waits for the turn's deadline or the wake pipe.
@@ -136,13 +137,11 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   bool WaitForTurn() override;
 
  private:
-  static constexpr std::size_t kStdoutBufferSize = 4096;
-  static constexpr std::size_t kStdinBufferSize = 4096;
-
-  // Writes what the standard output buffer holds to the descriptor, until it
-  // is all out, the write gives up for a break or a stop, or it fails.
-  void WriteStdoutBuffer();
-  void BufferStdout(std::span<const std::uint8_t> bytes);
+  // OutputWriter: standard output's buffer to the descriptor, until it is
+  // all out, the write gives up for a break or a stop, or it fails.
+  bool WriteOutput(std::span<const std::uint8_t> bytes) override;
+  void WriteStdoutBuffer() { stdout_buffer_.Flush(); }
+  void BufferStdout(std::span<const std::uint8_t> bytes) { stdout_buffer_.Append(bytes); }
   // A carriage return held back at the end of the bytes so far goes out.
   void ReleaseHeldReturn();
   // Bytes that a stream terminal shows as they are, with CR LF as LF where
@@ -161,16 +160,14 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   TerminalCapabilities capabilities_;  // read before the display is made
   TerminalDisplay display_;
   KeyboardReader keyboard_;      // rings the display's bell: after it
-  TurnSchedule schedule_;        // on the monotonic clock
-  unsigned continues_seen_ = 0;  // ContinueCount() at the schedule's last turn
-  bool show_every_display_ = false;
+  DisplayPace pace_;             // on the monotonic clock
+  unsigned continues_seen_ = 0;  // ContinueCount() at the pace's last turn
   bool started_ = false;
   bool finished_ = false;
   int wake_read_fd_ = -1;
   int wake_write_fd_ = -1;
 
-  std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
-  std::size_t stdout_length_ = 0;
+  OutputBuffer stdout_buffer_{*this};
   // Standard output is a stream terminal that adds CR to each LF: a CR
   // before LF is left out, held back while the next byte is not known.
   bool stdout_adds_returns_ = false;
@@ -183,7 +180,6 @@ class TerminalHost final : public ConsoleHost, public EventWaiter {
   // Standard input is the terminal of standard output, which may echo.
   bool stdin_echoes_to_stdout_ = false;
   int stdout_error_ = 0;  // the errno of the write that failed
-  bool stdout_given_up_ = false;
   std::array<std::uint8_t, kStdinBufferSize> stdin_buffer_{};
   std::size_t stdin_start_ = 0;
   std::size_t stdin_end_ = 0;

@@ -1,9 +1,10 @@
 // The page's pace: ?rate=50 in the address gives about five passes a second,
-// and the rate control changes a run that is going.
+// and the rate control changes a run that is going; at rates up to the frame
+// rate every display is shown, whole, also in a run paced after it began.
 import { strict as assert } from 'node:assert';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, openPage, sleep } from './page_driver.mjs';
+import { launchBrowser, openPage, screenRows, screenSettled, sleep } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -141,3 +142,96 @@ test('the page starts at 20 a second; the rate control\'s last position is as fa
     'as fast as it can');
   session.assertNoErrors();
 }, { timeout: 60_000 });
+
+// In the page: from now on, every frame is looked at once the terminal has
+// taken it. Each gives the presentation of the whole display it shows (the
+// ten neuron lines and the pass line), or null when it shows no whole one.
+function watchFrames() {
+  const wholeDisplay = () => {
+    const rows = window.digipat.screenText().split('\n');
+    for (let neuron = 1; neuron <= 10; ++neuron) {
+      const match = /^Neuron # +(\d+) +actual = +\.\d{4} +target = +[01]/.exec(rows[neuron - 1]);
+      if (!match || Number(match[1]) !== neuron) return null;
+    }
+    const pass = /^Pass number +(\d+) +Character number +(\d+)/.exec(rows[11]);
+    return pass ? (Number(pass[1]) - 1) * 10 + Number(pass[2]) : null;
+  };
+  window.framesShown = [];
+  const write = window.Module.digipatWrite;
+  window.Module.digipatWrite = (bytes) => {
+    window.Module.digipatWithFrame(() => window.framesShown.push(wholeDisplay()));
+    write(bytes);
+  };
+}
+
+// The frames watched so far: each shows a whole display, and none of the
+// presentations between the first and the last is left out. Gives how many
+// presentations they went through.
+async function assertEveryDisplayWhole(session, what) {
+  const shown = await session.page.evaluate(() => window.framesShown);
+  assert.ok(shown.length > 0, `${what}: no frame`);
+  const broken = shown.findIndex((presentation) => presentation === null);
+  assert.equal(broken, -1, `${what}: frame ${broken} of ${shown.length} shows no whole display`);
+  const skipped = shown.findIndex((presentation, i) => i > 0 && presentation > shown[i - 1] + 1);
+  assert.equal(skipped, -1, `${what}: presentations ${shown[skipped - 1]} to ${shown[skipped]} ` +
+    `in one frame step, of ${JSON.stringify(shown)}`);
+  return shown.at(-1) - shown[0];
+}
+
+// The frame rate: up to it every display has a frame of its own.
+const kFrameRate = 60;
+const kWatchMs = 2500;
+
+test(`at ?rate=${kFrameRate} every display is shown whole`, async () => {
+  const session = await openPage(chromium.browser, `?rate=${kFrameRate}`);
+  await session.press('1', 'Enter');
+  await session.waitFor('the first pass line', () => /Pass number/.test(window.digipat.screenText()));
+  await session.page.evaluate(watchFrames);
+  await sleep(kWatchMs);
+  const moved = await assertEveryDisplayWhole(session, `at ?rate=${kFrameRate}`);
+  // Enough displays to judge, also on a loaded machine.
+  assert.ok(moved >= kFrameRate / 2, `only ${moved} presentations in ${kWatchMs} ms`);
+  session.assertNoErrors();
+}, { timeout: 120_000 });
+
+// A rate the page keeps well within a run of 10,000 presentations.
+const kLaterRate = 20;
+
+test('a run paced after it began unpaced shows whole displays at its rate, and holds one', async () => {
+  const session = await openPage(chromium.browser, '?rate=fastest');
+  await session.press('8', 'Enter');
+  // Paced from inside the page as soon as the first display shows: an
+  // unpaced run would be over in seconds.
+  await session.page.evaluate((rate) => new Promise((resolve) => {
+    const look = () => {
+      if (!/Pass number/.test(window.digipat.screenText())) {
+        setTimeout(look, 0);
+        return;
+      }
+      window.digipat.setRate(rate);
+      resolve();
+    };
+    look();
+  }), kLaterRate);
+  await session.page.evaluate(watchFrames);
+  await sleep(kWatchMs);
+  const moved = await assertEveryDisplayWhole(session, 'after pacing');
+  const expected = (kLaterRate * kWatchMs) / 1000;
+  assert.ok(moved >= expected / 4 && moved <= expected * 1.5,
+    `${moved} presentations in ${kWatchMs} ms at ${kLaterRate} a second`);
+
+  // A pause holds the whole display, whose clear has not yet begun.
+  await session.press('Control+s');
+  await session.waitFor('the hold', () => window.digipat.held);
+  const held = await screenSettled(session);
+  const rows = screenRows(held);
+  rows.slice(0, 10).forEach((row, index) =>
+    assert.match(row, new RegExp(`^Neuron # +${index + 1} +actual = `), `held screen:\n${held}`));
+  assert.match(rows[11], /^Pass number +\d+ +Character number +\d+/, `held screen:\n${held}`);
+  await sleep(1000);
+  assert.equal(await session.screenText(), held, 'the screen changed while held');
+  await session.press('r');
+  await session.waitFor('the run to go on', (h) => window.digipat.screenText() !== h, held);
+  assert.equal(await session.page.evaluate(() => window.digipat.held), false);
+  session.assertNoErrors();
+}, { timeout: 120_000 });

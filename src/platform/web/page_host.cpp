@@ -32,8 +32,7 @@ namespace digipat {
 
 namespace {
 
-constexpr TextSize kPageScreenSize{80, 25};
-constexpr double kFrameIntervalMs = 1000.0 / kPageFramesPerSecond;
+constexpr double kFrameIntervalMs = 1000.0 / kFramesPerSecond;
 // The check build of the page (DIGIPAT_PAGE_ASYNCIFY_CHECK, with Asyncify's
 // assertions) lets the browser in at every change of the screen, so that
 // every drawing call is on the stack at some wait: one that Asyncify wrongly
@@ -52,10 +51,11 @@ constexpr double kPauseWaitMs = 100;
 constexpr double kNanosecondsPerMs = 1e6;
 constexpr std::uint8_t kBellByte = '\a';
 
-// The rate the page asks for, kept between runs, and where page.js puts keys.
+// The rate the page asks for, kept between runs.
 int page_rate = 0;
 // While the page is hidden a paced run takes no turn: the time is not made up.
 bool page_hidden = false;
+// Where page.js puts the keys of one input event.
 std::array<std::uint8_t, kPageKeyChunk> key_buffer{};
 
 double NowMs() { return emscripten_get_now(); }
@@ -68,8 +68,8 @@ PageHost* PageHost::current_ = nullptr;
 PageHost::PageHost(KeyEvents& events, PagePanel& panel)
     : events_(events),
       panel_(panel),
-      grid_(kPageScreenSize),
-      renderer_(kPageScreenSize, kPageScreenSize, true),
+      grid_(kScreenSize, *this),
+      renderer_(kScreenSize, kScreenSize, true),
       last_yield_ms_(NowMs()),
       feed_(events, *this, true, KeyboardControls{}) {
   SetRate(page_rate);
@@ -79,54 +79,41 @@ PageHost::PageHost(KeyEvents& events, PagePanel& panel)
 
 PageHost::~PageHost() { current_ = nullptr; }
 
-void PageHost::SetRate(int per_second) {
-  schedule_ = TurnSchedule(per_second);
-  show_every_display_ = per_second > 0 && per_second <= kPageFramesPerSecond;
-}
+void PageHost::SetRate(int per_second) { pace_.SetRate(per_second); }
 
 // Drawing.
 
 void PageHost::WriteCell(int row, int column, std::uint8_t code, std::uint8_t attribute) {
-  if (grid_.WriteCell(row, column, Cell{code, attribute})) Changed();
+  grid_.WriteCell(row, column, code, attribute);
 }
 
 void PageHost::WriteRun(int row, int column, std::span<const std::uint8_t> codes,
                         std::uint8_t attribute) {
   grid_.WriteRun(row, column, codes, attribute);
-  Changed();
 }
 
 void PageHost::ScrollUp(int top, int bottom, std::uint8_t attribute) {
-  if (grid_.ScrollUp(top, bottom, attribute)) Changed();
+  grid_.ScrollUp(top, bottom, attribute);
 }
 
 void PageHost::BlankRect(const TextRect& rect, std::uint8_t attribute) {
-  const int cells = grid_.CellsInside(rect);
-  if (cells == 0) return;
-  // A clear of most of the screen begins a display.
-  if (!ended_ && 2 * cells >= grid_.Size().rows * grid_.Size().columns) {
-    BetweenDisplays();
-    WaitForDisplayTurn();
-    display_open_ = true;
-  }
   grid_.BlankRect(rect, attribute);
-  Changed();
 }
 
-void PageHost::PlaceCursor(int row, int column) {
-  cursor_ = CellPosition{row, column};
-  dirty_ = true;
-}
+void PageHost::PlaceCursor(int row, int column) { grid_.PlaceCursor(row, column); }
 
-void PageHost::SetCursorShape(CursorShape shape) {
-  shape_ = shape;
-  dirty_ = true;
+void PageHost::SetCursorShape(CursorShape shape) { grid_.SetCursorShape(shape); }
+
+void PageHost::DisplayBegins() {
+  if (ended_) return;
+  BetweenDisplays();
+  WaitForDisplayTurn();
+  display_open_ = true;
 }
 
 void PageHost::Bell() { digipat_page_write(&kBellByte, 1); }
 
-void PageHost::Changed() {
-  dirty_ = true;
+void PageHost::GridChanged() {
   if (!YieldDue()) return;
   if (display_open_ && !kYieldAtEveryChange) {
     yield_due_ = true;
@@ -155,29 +142,26 @@ void PageHost::BetweenDisplays() {
 }
 
 void PageHost::WaitForDisplayTurn() {
-  while (schedule_.Paced()) {
+  while (pace_.Paced()) {
     // The keys that woke the wait act first, on the whole display: a hold
     // shows it, and after the hold the turn comes at once.
     if (events_.Attention()) events_.Poll(*this);
     const std::int64_t now_ns = NowNs();
-    if (!page_hidden && schedule_.TakeTurn(now_ns)) {
-      if (show_every_display_) DrawFrame();
-      return;
-    }
-    if (dirty_ && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
+    if (!page_hidden && pace_.TakeTurn(now_ns, [this] { DrawFrame(); })) return;
+    if (grid_.Unshown() && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(TurnWaitMs(now_ns));
   }
 }
 
 double PageHost::TurnWaitMs(std::int64_t now_ns) const {
   if (page_hidden) return -1;  // until the page is shown again
-  return static_cast<double>(schedule_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
+  return static_cast<double>(pace_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
 }
 
 void PageHost::DrawFrame() {
-  dirty_ = false;
+  grid_.MarkShown();
   last_frame_ms_ = NowMs();
-  const std::string_view frame = renderer_.Render(grid_, cursor_, shape_);
+  const std::string_view frame = renderer_.Render(grid_.Cells(), grid_.Cursor(), grid_.Shape());
   if (frame.empty()) return;
   panel_.FrameDrawn();
   digipat_page_write(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
@@ -287,7 +271,7 @@ bool PageHost::Stop() {
   return true;
 }
 
-void PageHost::RestartPace() { schedule_.Restart(NowNs()); }
+void PageHost::RestartPace() { pace_.Restart(NowNs()); }
 
 void PageHost::OnHold(bool held) {
   if (break_after_hold_) {

@@ -11,18 +11,16 @@
 #include "console/console_host.hpp"
 #include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
+#include "terminal/display_grid.hpp"
+#include "terminal/display_pace.hpp"
 #include "terminal/keyboard_feed.hpp"
 #include "terminal/keyboard_rules.hpp"
 #include "terminal/terminal_renderer.hpp"
-#include "terminal/turn_schedule.hpp"
 #include "trainer/presentation_observer.hpp"
 
 namespace digipat {
 
-// The most frames a second that the page's terminal is sent while the
-// program computes.
-inline constexpr int kPageFramesPerSecond = 60;
-// How often a run that started unpaced lets the browser in, with a frame:
+// How often an unpaced run lets the browser in, with a frame:
 // each time the browser lays out and paints the page, which costs about a
 // third of the computing between two frames at the full frame rate.
 inline constexpr int kUnpacedFramesPerSecond = 30;
@@ -57,6 +55,7 @@ inline constexpr double kPageFrozenGapMs = 1000;
 class PageHost final : public ConsoleHost,
                        public EventWaiter,
                        public PresentationObserver,
+                       private DisplayScreen,
                        private KeyboardFeedHost {
  public:
   // At the page's rate as it stands (the page may change it at any time).
@@ -125,7 +124,10 @@ class PageHost final : public ConsoleHost,
   ErrorCode Ending() const { return ending_; }
 
  private:
-  void Changed();
+  // DisplayScreen: a change may let the browser in; the clear that begins a
+  // display waits for its turn.
+  void GridChanged() override;
+  void DisplayBegins() override;
   // Whether a frame interval has passed since the browser's last turn.
   bool YieldDue();
   // A frame, then the browser's turn.
@@ -154,17 +156,13 @@ class PageHost final : public ConsoleHost,
 
   KeyEvents& events_;
   PagePanel& panel_;
-  CellGrid grid_;
+  DisplayGrid grid_;
   TerminalRenderer renderer_;
-  CellPosition cursor_{};
-  CursorShape shape_ = CursorShape::kHidden;
-  bool dirty_ = true;
   double last_yield_ms_ = 0;
   double yield_interval_ms_ = 0;
   int calls_unclocked_ = 0;  // calls of YieldDue since the clock was read
   double last_frame_ms_ = 0;
-  TurnSchedule schedule_;
-  bool show_every_display_ = false;
+  DisplayPace pace_;
   KeyboardFeed feed_;
   TypeAheadQueue queue_;
   double escape_deadline_ms_ = 0;  // while the decoder holds an incomplete sequence

@@ -3,7 +3,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -26,24 +25,11 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-void StreamHost::WriteStdout(std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    if (stdout_length_ == stdout_buffer_.size()) FlushStdout();
-    const std::size_t count = std::min(bytes.size(), stdout_buffer_.size() - stdout_length_);
-    std::copy_n(bytes.begin(), count,
-                stdout_buffer_.begin() + static_cast<std::ptrdiff_t>(stdout_length_));
-    stdout_length_ += count;
-    bytes = bytes.subspan(count);
-  }
-}
-
-void StreamHost::FlushStdout() {
-  const std::span<const std::uint8_t> bytes(stdout_buffer_.data(), stdout_length_);
-  stdout_length_ = 0;
-  if (bytes.empty() || stdout_error_ != 0) return;
-  if (WriteAll(STDOUT_FILENO, bytes)) return;
+bool StreamHost::WriteOutput(std::span<const std::uint8_t> bytes) {
+  if (WriteAll(STDOUT_FILENO, bytes)) return true;
   stdout_error_ = errno;
   events_.PostStop(stdout_error_ == EPIPE ? kOutputClosed : kOutputFailure);
+  return false;
 }
 
 StdoutState StreamHost::Stdout() const {

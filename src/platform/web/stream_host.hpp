@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/console_host.hpp"
+#include "console/output_buffer.hpp"
 #include "runtime/key_events.hpp"
 
 namespace digipat {
@@ -19,7 +20,7 @@ namespace digipat {
 //
 // Standard output is buffered and written whole; once a write fails nothing
 // more is written, and the run stops at the next poll (PostStop).
-class StreamHost final : public ConsoleHost, public EventWaiter {
+class StreamHost final : public ConsoleHost, public EventWaiter, private OutputWriter {
  public:
   explicit StreamHost(KeyEvents& events) : events_(events) {}
   ~StreamHost() override { Finish(); }
@@ -27,7 +28,7 @@ class StreamHost final : public ConsoleHost, public EventWaiter {
   StreamHost& operator=(const StreamHost&) = delete;
 
   // Writes out what standard output still holds. Idempotent.
-  void Finish() { FlushStdout(); }
+  void Finish() { stdout_buffer_.Flush(); }
 
   TextSize StartSize() const override { return {}; }
   CellPosition StartCursor() const override { return {}; }
@@ -51,25 +52,23 @@ class StreamHost final : public ConsoleHost, public EventWaiter {
   bool StdinIsConsole() const override { return false; }
   bool StdoutIsConsole() const override { return false; }
 
-  void WriteStdout(std::span<const std::uint8_t> bytes) override;
+  void WriteStdout(std::span<const std::uint8_t> bytes) override { stdout_buffer_.Append(bytes); }
   void WriteStderr(std::string_view text) override;
   StdoutState Stdout() const override;
-  void Flush() override { FlushStdout(); }
+  void Flush() override { stdout_buffer_.Flush(); }
 
   // EventWaiter: nothing posts key events here, so a wait has nothing to
   // wait for; the run is never paced.
   void WaitForKeyEvent() override {}
 
  private:
-  static constexpr std::size_t kStdoutBufferSize = 4096;
-  static constexpr std::size_t kStdinBufferSize = 4096;
-
-  void FlushStdout();
+  // OutputWriter: standard output's buffer to the descriptor; a failed
+  // write stops the run.
+  bool WriteOutput(std::span<const std::uint8_t> bytes) override;
   void FillStdinBuffer();
 
   KeyEvents& events_;
-  std::array<std::uint8_t, kStdoutBufferSize> stdout_buffer_{};
-  std::size_t stdout_length_ = 0;
+  OutputBuffer stdout_buffer_{*this};
   int stdout_error_ = 0;  // the errno of the write that failed
   std::array<std::uint8_t, kStdinBufferSize> stdin_buffer_{};
   std::size_t stdin_start_ = 0;
