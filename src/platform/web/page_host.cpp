@@ -5,28 +5,8 @@
 
 #include <algorithm>
 
-#include "runtime/message_table.hpp"
-
-// The page's side (page.js sets these functions on the module).
-// clang-format off
-EM_JS(void, digipat_page_write, (const std::uint8_t* bytes, std::size_t length), {
-  Module['digipatWrite'](HEAPU8.slice(bytes, bytes + length));
-});
-EM_JS(void, digipat_page_report, (const char* text, std::size_t length), {
-  Module['digipatReport'](new TextDecoder().decode(HEAPU8.subarray(text, text + length)));
-});
-EM_JS(void, digipat_page_run_started, (), { Module['digipatRunStarted'](); });
-EM_JS(void, digipat_page_run_ended, (int status, const char* message, std::size_t length), {
-  Module['digipatRunEnded'](status, UTF8ToString(message, length));
-});
-EM_JS(void, digipat_page_held, (bool held), { Module['digipatHeld'](held); });
-EM_JS(void, digipat_page_seed, (int seed), { Module['digipatSeed'](seed); });
-// Suspends the program (Asyncify) until the page calls back: after the
-// timeout, or sooner when keys or a request arrive.
-EM_JS(void, digipat_page_wait, (double timeout_ms), {
-  return Asyncify.handleSleep(function(wakeUp) { Module['digipatSleep'](timeout_ms, wakeUp); });
-});
-// clang-format on
+#include "platform/web/page_calls.hpp"
+#include "platform/web/page_exports.hpp"
 
 namespace digipat {
 
@@ -51,13 +31,6 @@ constexpr double kPauseWaitMs = 100;
 constexpr double kNanosecondsPerMs = 1e6;
 constexpr std::uint8_t kBellByte = '\a';
 
-// The rate the page asks for, kept between runs.
-int page_rate = 0;
-// While the page is hidden a paced run takes no turn: the time is not made up.
-bool page_hidden = false;
-// Where page.js puts the keys of one input event.
-std::array<std::uint8_t, kPageKeyChunk> key_buffer{};
-
 double NowMs() { return emscripten_get_now(); }
 std::int64_t NowNs() { return static_cast<std::int64_t>(NowMs() * kNanosecondsPerMs); }
 
@@ -72,7 +45,7 @@ PageHost::PageHost(KeyEvents& events, PagePanel& panel)
       renderer_(kScreenSize, kScreenSize, true),
       last_yield_ms_(NowMs()),
       feed_(events, *this, true, KeyboardControls{}) {
-  SetRate(page_rate);
+  SetRate(PageRate());
   yield_interval_ms_ = kYieldAtEveryChange ? 0 : 1000.0 / kUnpacedFramesPerSecond;
   current_ = this;
 }
@@ -111,7 +84,7 @@ void PageHost::DisplayBegins() {
   display_open_ = true;
 }
 
-void PageHost::Bell() { digipat_page_write(&kBellByte, 1); }
+void PageHost::Bell() { WriteToPage(std::span(&kBellByte, 1)); }
 
 void PageHost::GridChanged() {
   if (!YieldDue()) return;
@@ -147,16 +120,18 @@ void PageHost::WaitForDisplayTurn() {
     // shows it, and after the hold the turn comes at once.
     if (events_.Attention()) events_.Poll(*this);
     const std::int64_t now_ns = NowNs();
-    if (!page_hidden && pace_.TakeTurn(now_ns, [this] { DrawFrame(); })) return;
+    if (!PageHidden() && pace_.TakeTurn(now_ns, [this] { DrawFrame(); })) return;
     if (grid_.Unshown() && NowMs() - last_frame_ms_ >= kFrameIntervalMs) DrawFrame();
     Sleep(TurnWaitMs(now_ns));
   }
 }
 
 double PageHost::TurnWaitMs(std::int64_t now_ns) const {
-  if (page_hidden) return -1;  // until the page is shown again
+  if (PageHidden()) return -1;  // until the page is shown again
   return static_cast<double>(pace_.NextTurnNs() - now_ns) / kNanosecondsPerMs;
 }
+
+void PageHost::RestartPace() { pace_.Restart(NowNs()); }
 
 void PageHost::DrawFrame() {
   grid_.MarkShown();
@@ -164,10 +139,10 @@ void PageHost::DrawFrame() {
   const std::string_view frame = renderer_.Render(grid_.Cells(), grid_.Cursor(), grid_.Shape());
   if (frame.empty()) return;
   panel_.FrameDrawn();
-  digipat_page_write(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size());
+  WriteToPage(std::span(reinterpret_cast<const std::uint8_t*>(frame.data()), frame.size()));
 }
 
-void PageHost::WriteStderr(std::string_view text) { digipat_page_report(text.data(), text.size()); }
+void PageHost::WriteStderr(std::string_view text) { ReportToPage(text); }
 
 // Waiting.
 
@@ -227,76 +202,9 @@ void PageHost::ExpireEscape() {
   feed_.FlushIncomplete();
 }
 
-// Holds, steps and stops.
+// The presentations.
 
-bool PageHost::Hold() {
-  if (ended_) return false;
-  if (events_.PostPauseNeutralKey()) return false;  // held, or about to be
-  events_.PostPauseKey();
-  return true;
-}
-
-bool PageHost::Resume() {
-  if (ended_) return false;
-  if (stepping_) {  // the hold ends with the step's display
-    stepping_ = false;
-    TellHeld(false);
-    return true;
-  }
-  if (!events_.PostPauseNeutralKey()) return false;
-  events_.PostOrdinaryKey();
-  return true;
-}
-
-bool PageHost::Step() {
-  if (ended_) return false;
-  if (!held_ || stepping_ || !events_.Paused()) return false;
-  stepping_ = true;
-  events_.PostOrdinaryKey();
-  return true;
-}
-
-bool PageHost::Stop() {
-  if (ended_) return false;
-  if (events_.Stopping() || break_after_hold_) return false;
-  stepping_ = false;
-  if (!events_.PostPauseNeutralKey()) {
-    events_.PostBreak();
-    return true;
-  }
-  // A break while held, or about to be, would only end the hold: the hold
-  // ends first, and the break follows.
-  break_after_hold_ = true;
-  if (events_.Paused()) events_.PostOrdinaryKey();
-  return true;
-}
-
-void PageHost::RestartPace() { pace_.Restart(NowNs()); }
-
-void PageHost::OnHold(bool held) {
-  if (break_after_hold_) {
-    if (held) {
-      events_.PostOrdinaryKey();  // a stop asked for before the hold began
-      return;
-    }
-    break_after_hold_ = false;
-    events_.PostBreak();
-  }
-  if (!held) RestartPace();
-  if (stepping_) {
-    if (!held) return;  // the step's own resume: held still, for the page
-    stepping_ = false;  // held again after the step's display
-  }
-  TellHeld(held);
-}
-
-void PageHost::TellHeld(bool held) {
-  if (held == held_) return;
-  held_ = held;
-  digipat_page_held(held);
-}
-
-void PageHost::OnSeed(std::int16_t seed) { digipat_page_seed(seed); }
+void PageHost::OnSeed(std::int16_t seed) { TellPageSeed(seed); }
 
 void PageHost::OnPresentation(const PresentationRecord& record) {
   display_open_ = false;
@@ -304,65 +212,5 @@ void PageHost::OnPresentation(const PresentationRecord& record) {
   if (stepping_) events_.PostPauseKey();
   panel_.OnPresentation(record);
 }
-
-// The page's side of a run.
-
-void TellPageRunStarted() { digipat_page_run_started(); }
-
-void TellPageRunEnded(int status, ErrorCode reason) {
-  const std::string_view message = reason == 0 ? std::string_view() : MessageText(reason);
-  digipat_page_run_ended(status, message.data(), message.size());
-}
-void SuspendForPage(double timeout_ms) { digipat_page_wait(timeout_ms); }
-
-// What page.js calls: the keys of one input event, written first into the
-// key buffer (at most kPageKeyChunk bytes a call), and the rate.
-extern "C" {
-
-EMSCRIPTEN_KEEPALIVE std::uint8_t* digipat_page_key_buffer() { return key_buffer.data(); }
-
-EMSCRIPTEN_KEEPALIVE void digipat_page_keys(std::size_t length) {
-  PageHost* const host = PageHost::Current();
-  if (host == nullptr) return;  // between runs keys go nowhere
-  host->TakeKeys(std::span(key_buffer).first(std::min(length, kPageKeyChunk)));
-}
-
-EMSCRIPTEN_KEEPALIVE void digipat_page_set_rate(int per_second) {
-  page_rate = std::max(per_second, 0);
-  if (PageHost* const host = PageHost::Current()) {
-    host->SetRate(page_rate);
-  }
-}
-
-// The page's requests to the run under way: 1 when it applied, 0 when not.
-EMSCRIPTEN_KEEPALIVE int digipat_page_hold() {
-  PageHost* const host = PageHost::Current();
-  return host != nullptr && host->Hold() ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int digipat_page_resume() {
-  PageHost* const host = PageHost::Current();
-  return host != nullptr && host->Resume() ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int digipat_page_step() {
-  PageHost* const host = PageHost::Current();
-  return host != nullptr && host->Step() ? 1 : 0;
-}
-
-EMSCRIPTEN_KEEPALIVE int digipat_page_stop() {
-  PageHost* const host = PageHost::Current();
-  return host != nullptr && host->Stop() ? 1 : 0;
-}
-
-// The page is hidden (1) or shown again (0); shown, or woken from a freeze
-// (-1), a paced run goes on from now at its rate.
-EMSCRIPTEN_KEEPALIVE void digipat_page_set_hidden(int hidden) {
-  if (hidden >= 0) page_hidden = hidden != 0;
-  if (page_hidden) return;
-  if (PageHost* const host = PageHost::Current()) host->RestartPace();
-}
-
-}  // extern "C"
 
 }  // namespace digipat

@@ -1,8 +1,6 @@
 // PageHost: the ConsoleHost of the page, its keyboard, frames and waits.
 #pragma once
 
-#include <array>
-#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -24,8 +22,6 @@ namespace digipat {
 // each time the browser lays out and paints the page, which costs about a
 // third of the computing between two frames at the full frame rate.
 inline constexpr int kUnpacedFramesPerSecond = 30;
-// The most key bytes the page hands over in one call.
-inline constexpr std::size_t kPageKeyChunk = 1024;
 // A wake-up this much later than asked for means that the page was frozen or
 // hidden: the time is not made up.
 inline constexpr double kPageFrozenGapMs = 1000;
@@ -71,7 +67,7 @@ class PageHost final : public ConsoleHost,
   // The page's requests, each true when it applies now: a hold (as Ctrl+S),
   // its end, one presentation while held (held again after its display), and
   // a break (as Ctrl+C; while held, the hold ends and the run breaks). None
-  // applies once the run shows its ending.
+  // applies once the run shows its ending. (With OnHold: page_requests.cpp.)
   bool Hold();
   bool Resume();
   bool Step();
@@ -174,13 +170,5 @@ class PageHost final : public ConsoleHost,
   ErrorCode ending_ = 0;
   bool ended_ = false;  // the run shows its ending: the page's requests no longer apply
 };
-
-// The page's side of a run: the page is told that a run starts and that it
-// has ended with `status`, for `reason` (0: normally).
-void TellPageRunStarted();
-void TellPageRunEnded(int status, ErrorCode reason);
-// Suspends the program for `timeout_ms` at most (negative: until the page
-// wakes it, after keys or a request of its own).
-void SuspendForPage(double timeout_ms);
 
 }  // namespace digipat

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/web/page_calls.hpp"
 #include "platform/web/page_host.hpp"
 #include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
