@@ -4,6 +4,8 @@
 // them), and the replay of one presentation from its snapshot.
 #include <benchmark/benchmark.h>
 
+#include <array>
+
 #include "random/random_generator.hpp"
 #include "runtime/key_events.hpp"
 #include "runtime/line_hook.hpp"
@@ -39,7 +41,7 @@ void ObservedRun(benchmark::State& bench, bool take) {
   RandomGenerator generator;
   NoDisplay none;
   SnapshotObserver observer(take);
-  PresentationObserver* observers[] = {&observer};
+  std::array<PresentationObserver*, 1> observers{&observer};
   ObservedDisplay display(none, observers);
   for (auto _ : bench) {
     TrainerState state = bench::SeedZeroStart();

@@ -19,10 +19,13 @@ constexpr int kWeightCount = kInputWeightCount + kOutputWeightCount;
 // unit it feeds.
 struct NetworkWeights {
   static constexpr std::size_t InputIndex(int i, int j) {
-    return static_cast<std::size_t>((i - 1) * kHiddenCount + (j - 1));
+    return static_cast<std::size_t>(i - 1) * std::size_t{kHiddenCount} +
+           static_cast<std::size_t>(j - 1);
   }
   static constexpr std::size_t OutputIndex(int i, int j) {
-    return static_cast<std::size_t>(kInputWeightCount + (i - 1) * kOutputCount + (j - 1));
+    return std::size_t{kInputWeightCount} +
+           static_cast<std::size_t>(i - 1) * std::size_t{kOutputCount} +
+           static_cast<std::size_t>(j - 1);
   }
   Single Input(int i, int j) const { return values[InputIndex(i, j)]; }
   Single Output(int i, int j) const { return values[OutputIndex(i, j)]; }

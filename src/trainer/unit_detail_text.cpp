@@ -21,11 +21,11 @@ std::string_view FreeText(const FreeFormatText& text) {
 void AppendValue(std::string& out, std::string_view name, std::string_view text, Single value) {
   out += '"';
   out += name;
-  out += "\":{\"text\":\"";
+  out += R"(":{"text":")";
   out += text;
-  out += "\",\"shortest\":\"";
+  out += R"(","shortest":")";
   out += ShortestText(value).View();
-  out += "\"}";
+  out += R"("})";
 }
 
 void AppendFree(std::string& out, std::string_view name, Single value) {
@@ -50,9 +50,9 @@ void AppendStep(std::string& out, int from, const SumStep& step) {
 
 std::string UnitDetailJson(const UnitDetail& detail) {
   const bool hidden = detail.layer == UnitLayer::kHidden;
-  std::string out = "{\"layer\":\"";
+  std::string out = R"({"layer":")";
   out += hidden ? "hidden" : "output";
-  out += "\",\"unit\":" + std::to_string(detail.unit);
+  out += R"(","unit":)" + std::to_string(detail.unit);
   out += ",\"pass\":" + std::to_string(detail.pass);
   out += ",\"character\":" + std::to_string(detail.character);
   out += ",\"steps\":[";

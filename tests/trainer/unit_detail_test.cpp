@@ -81,7 +81,7 @@ void SetReferenceStartWeights(PresentationSnapshot& snapshot) {
     std::uint32_t bits = 0;
     in >> tag >> array >> i >> j >> std::hex >> bits;
     if (tag != "start") continue;
-    const Single value = BitCast<Single>(bits);
+    const auto value = BitCast<Single>(bits);
     (array == "InputWeights" ? snapshot.input_weights(i, j) : snapshot.output_weights(i, j)) =
         value;
     ++count;
@@ -151,28 +151,28 @@ std::uint32_t Bits(Single value) { return BitCast<std::uint32_t>(value); }
 class FirstPresentationDetail : public ::testing::Test {
  protected:
   FirstPresentationDetail() {
-    f.Prepare();
-    f.state.PassNumber = 1;
-    f.state.CharacterNumber = 1;
-    TakeSnapshot(f.state, snapshot);
+    f_.Prepare();
+    f_.state.PassNumber = 1;
+    f_.state.CharacterNumber = 1;
+    TakeSnapshot(f_.state, snapshot_);
     // The weights from the reference file, not from the program's own filling.
-    SetReferenceStartWeights(snapshot);
+    SetReferenceStartWeights(snapshot_);
   }
 
-  testing::TrainerFixture f;
-  PresentationSnapshot snapshot;
+  testing::TrainerFixture f_;
+  PresentationSnapshot snapshot_;
 };
 
 TEST_F(FirstPresentationDetail, OutputUnitIsTheIndependentComputation) {
-  const ReferencePresentation expected(WeightsOf(snapshot), snapshot);
+  const ReferencePresentation expected(WeightsOf(snapshot_), snapshot_);
   const std::optional<UnitDetail> detail =
-      DetailOf(snapshot, ReplayPresentation(snapshot), UnitLayer::kOutput, 1);
+      DetailOf(snapshot_, ReplayPresentation(snapshot_), UnitLayer::kOutput, 1);
   ASSERT_TRUE(detail.has_value());
   EXPECT_EQ(detail->pass, 1);
   EXPECT_EQ(detail->character, 1);
   for (int m = 1; m <= kHiddenCount; ++m) {
     const SumStep& step = detail->steps[m - 1];
-    EXPECT_EQ(Bits(step.weight), Bits(snapshot.output_weights.Get(m, 1))) << m;
+    EXPECT_EQ(Bits(step.weight), Bits(snapshot_.output_weights.Get(m, 1))) << m;
     EXPECT_EQ(Bits(step.input), Bits(expected.hidden_out[m - 1])) << m;
     EXPECT_EQ(Bits(step.sum), Bits(expected.output_sums[0][m - 1])) << m;
     EXPECT_EQ(Bits(step.weight_after), Bits(expected.after.Output(m, 1))) << m;
@@ -186,15 +186,15 @@ TEST_F(FirstPresentationDetail, OutputUnitIsTheIndependentComputation) {
 }
 
 TEST_F(FirstPresentationDetail, HiddenUnitIsTheIndependentComputation) {
-  const ReferencePresentation expected(WeightsOf(snapshot), snapshot);
+  const ReferencePresentation expected(WeightsOf(snapshot_), snapshot_);
   for (int j : {1, 7, 20}) {
     const std::optional<UnitDetail> detail =
-        DetailOf(snapshot, ReplayPresentation(snapshot), UnitLayer::kHidden, j);
+        DetailOf(snapshot_, ReplayPresentation(snapshot_), UnitLayer::kHidden, j);
     ASSERT_TRUE(detail.has_value()) << j;
     for (int m = 1; m <= kInputCount; ++m) {
       const SumStep& step = detail->steps[m - 1];
-      EXPECT_EQ(Bits(step.weight), Bits(snapshot.input_weights.Get(m, j))) << j << " " << m;
-      EXPECT_EQ(step.input, snapshot.inputs[m - 1]) << j << " " << m;
+      EXPECT_EQ(Bits(step.weight), Bits(snapshot_.input_weights.Get(m, j))) << j << " " << m;
+      EXPECT_EQ(step.input, snapshot_.inputs[m - 1]) << j << " " << m;
       EXPECT_EQ(Bits(step.sum), Bits(expected.hidden_sums[j - 1][m - 1])) << j << " " << m;
       EXPECT_EQ(Bits(step.weight_after), Bits(expected.after.Input(m, j))) << j << " " << m;
       // A pixel that is off leaves its weight as it was.

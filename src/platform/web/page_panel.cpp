@@ -260,9 +260,9 @@ const char* PagePanel::ShownUnitDetail(int pass, int character, UnitLayer layer,
   try {
     detail_text_ = UnitDetailJson(*DetailOf(*shown, ReplayOf(*shown), layer, unit));
   } catch (const RunError& error) {
-    detail_text_ = "{\"error\":\"";
+    detail_text_ = R"({"error":")";
     detail_text_ += MessageText(error.Code());
-    detail_text_ += "\"}";
+    detail_text_ += R"("})";
   }
   return detail_text_.c_str();
 }
