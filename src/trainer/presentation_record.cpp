@@ -22,6 +22,7 @@ PresentationRecord RecordPresentation(const TrainerState& state) {
   record.target = TargetNeuron(targets);
   record.squared_error = SquaredError(record.outputs, targets);
   record.recognised = IsRecognised(record.outputs, record.target);
+  record.state = &state;
   return record;
 }
 

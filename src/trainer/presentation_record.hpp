@@ -19,6 +19,12 @@ struct PresentationRecord {
   NetworkOutputs outputs{};
   Single squared_error = 0;
   bool recognised = false;
+  // The trainer's state as it stands at display point 3, the weights still
+  // those the outputs were computed with: to be read during the call that
+  // hands over the record (the training changes it right after), for an
+  // observer that keeps the weights of a presentation it will show. Null in a
+  // record made by hand.
+  const TrainerState* state = nullptr;
 };
 
 // The record of the presentation that `state` holds at display point 3.
