@@ -55,10 +55,29 @@ class KeyEvents {
   bool PostPrinterKey() noexcept;
   // Any other key: while paused it ends the pause and is consumed (true).
   bool PostOrdinaryKey() noexcept;
-  // Ins and the lock and shift keys: while paused (or about to pause) they
-  // are consumed (true) and the pause goes on; otherwise they pass on.
+  // Ins and the lock and shift keys: while paused (or about to pause, or
+  // stepping) they are consumed (true) and the pause goes on; otherwise they
+  // pass on.
   bool PostPauseNeutralKey() const noexcept {
-    return (state_.load(std::memory_order_relaxed) & (kPaused | kPauseEvent)) != 0;
+    return (state_.load(std::memory_order_relaxed) & kHolding) != 0;
+  }
+  // The view's step key, for the recogniser while StepsOn: while paused (or
+  // about to pause) it lets the run go on for one presentation and is
+  // consumed (true); during a step it is consumed and does nothing more;
+  // otherwise it passes on (false). A step that the poll takes once steps
+  // are off ends the pause as any key does.
+  bool PostStepKey() noexcept;
+  // Whether the step key steps: on while the view follows the presentations.
+  // For the program's thread, between polls; turning steps off ends a step.
+  void SetSteps(bool on) noexcept;
+  bool StepsOn() const noexcept { return steps_on_.load(std::memory_order_relaxed); }
+  // A presentation's display is whole: a step ends with it, and the next
+  // poll holds the run again. For the program's thread.
+  void EndStep() noexcept;
+  // Whether a step lets the run go on for one presentation, held for the
+  // user meanwhile.
+  bool Stepping() const noexcept {
+    return (state_.load(std::memory_order_relaxed) & kStepping) != 0;
   }
   // The platform ends the run from outside (its output is lost, its terminal
   // gone): the next poll raises `reason`, paused or not. The first reason
@@ -80,7 +99,8 @@ class KeyEvents {
   // Acts on the pending events; waits while paused; on a pending stop raises
   // its reason; on a pending break clears it and stops the run with BreakStop
   // (raises the interruption). A pause is told to the hold observer, then
-  // to the waiter, as it begins and as it ends.
+  // to the waiter, as it begins and as it ends; a step in between is no end
+  // of it for them.
   void Poll(EventWaiter& waiter);
   // Who else is told of each pause (the program's view); null: nobody. For
   // the program's thread, between polls.
@@ -99,18 +119,24 @@ class KeyEvents {
   static constexpr std::uint8_t kResumeEvent = 4;
   static constexpr std::uint8_t kPrinterEvent = 8;
   static constexpr std::uint8_t kStopEvent = 16;
-  static constexpr std::uint8_t kEventMask = 31;
+  static constexpr std::uint8_t kStepEvent = 32;
+  static constexpr std::uint8_t kEventMask = 63;
+  static constexpr std::uint8_t kStepping = 64;
   static constexpr std::uint8_t kPaused = 128;
+  // Paused, about to pause, or stepping: the keys act on the hold.
+  static constexpr std::uint8_t kHolding = kPaused | kPauseEvent | kStepping;
 
-  // Sets `event`, or `while_pausing` instead when paused or about to pause;
-  // returns true when it was paused or about to pause.
+  // Sets `event`, or `while_pausing` instead when holding; returns true when
+  // it was holding.
   bool PostDependingOnPause(std::uint8_t event, std::uint8_t while_pausing) noexcept;
   void TakeEvents() noexcept;
   void TellHold(EventWaiter& waiter, bool held);
 
   std::atomic<std::uint8_t> state_{0};
   std::atomic<ErrorCode> stop_reason_{0};
+  std::atomic<bool> steps_on_{false};
   bool break_pending_ = false;
+  bool told_held_ = false;  // what the observers were last told
   bool stop_pending_ = false;
   bool printer_echo_ = false;
   HoldObserver* hold_observer_ = nullptr;

@@ -55,6 +55,7 @@ void KeyboardFeed::Dispatch() {
     switch (RouteDecodedKey(decoded, events_)) {
       case KeyFate::kConsumed:
         break;
+      case KeyFate::kStepped:
       case KeyFate::kEndedPause:
         woke = true;
         break;

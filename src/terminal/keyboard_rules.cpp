@@ -30,6 +30,9 @@ KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events) {
   if (decoded.key == Key::Named(NamedKey::kInsert) && events.PostPauseNeutralKey()) {
     return KeyFate::kConsumed;
   }
+  if (decoded.key == kStepKey && events.StepsOn() && events.PostStepKey()) {
+    return KeyFate::kStepped;
+  }
   if (events.PostOrdinaryKey()) return KeyFate::kEndedPause;
   if (decoded.kind == DecodedKey::Kind::kRefused) return KeyFate::kRefused;
   return KeyFate::kForProgram;

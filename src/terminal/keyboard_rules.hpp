@@ -26,11 +26,16 @@ inline constexpr int kLoneEscapeTimeoutMs = 50;
 // Returns true when it set a break (the break key, not ending a pause).
 bool PostBreakOrPause(ControlKey key, KeyEvents& events);
 
+// The view's step key: while the view follows the presentations and a pause
+// holds the run, it steps one presentation.
+inline constexpr Key kStepKey = Key::Character('.');
+
 // What becomes of a decoded key, the pause rules applied first: Ins while
-// paused is consumed and the pause goes on; any other key ends a pause and
-// is consumed; a key the decoder refused rings the bell; the rest are for
-// the program.
-enum class KeyFate : std::uint8_t { kConsumed, kEndedPause, kRefused, kForProgram };
+// paused is consumed and the pause goes on; with steps on, the step key
+// while paused steps (and is consumed); any other key ends a pause and is
+// consumed; a key the decoder refused rings the bell; the rest are for the
+// program.
+enum class KeyFate : std::uint8_t { kConsumed, kStepped, kEndedPause, kRefused, kForProgram };
 KeyFate RouteDecodedKey(const DecodedKey& decoded, KeyEvents& events);
 
 // The keys typed ahead for the program, oldest first. A full queue keeps the

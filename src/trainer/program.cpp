@@ -93,7 +93,7 @@ struct ProgramRun {
       observers[count++] = trace.get();
     }
     if (CellGrid* layer = options.view ? host.ViewLayer() : nullptr) {
-      observers[count++] = &view.emplace(*layer, host);
+      observers[count++] = &view.emplace(*layer, host, &key_events);
     }
     if (options.observer != nullptr) observers[count++] = options.observer;
     observed_count = count;

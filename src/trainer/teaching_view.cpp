@@ -22,6 +22,7 @@ constexpr std::uint8_t kUpPointer = 30;
 
 constexpr std::string_view kLegend = "T target  \x11 highest";
 constexpr std::string_view kHeldText = "Held: any key resumes";
+constexpr std::string_view kStepHeldText = "Held: . step, any key resumes";
 constexpr std::string_view kGlyphTitle = "Glyph     ";
 constexpr std::string_view kEditorTitle = "Your glyph";
 constexpr std::string_view kCurveTitle = "Pass error, passes 1 to 1000";
@@ -45,8 +46,8 @@ constexpr int kBarHalves = 2 * TeachingView::kBarCells;
 
 }  // namespace
 
-TeachingView::TeachingView(CellGrid& layer, ConsoleHost& console)
-    : layer_(layer), console_(console) {
+TeachingView::TeachingView(CellGrid& layer, ConsoleHost& console, KeyEvents* steps)
+    : layer_(layer), console_(console), steps_(steps) {
   PutText(kLegendRow, kDigitColumn, kLegend);
   PutText(kTitleRow, 1, kGlyphTitle);
   PutText(kTitleRow, kCurveLabelColumn, kCurveTitle);
@@ -70,12 +71,40 @@ int TeachingView::BarLength(Single output) {
   return halves >= kBarHalves ? kBarHalves : static_cast<int>(halves);
 }
 
+TeachingView::~TeachingView() {
+  if (steps_ != nullptr) steps_->SetSteps(false);
+}
+
+void TeachingView::OnSeed(std::int16_t /*seed*/) { SetSteps(true); }
+
+// No hold outlasts the run: a step that an error cut short is no hold either.
+void TeachingView::OnEnded(ErrorCode /*reason*/) {
+  SetSteps(false);
+  if (!held_) return;
+  held_ = false;
+  DrawHeldLine();
+  console_.ViewChanged();
+}
+
+void TeachingView::SetSteps(bool on) {
+  if (steps_ == nullptr || on == stepping_) return;
+  stepping_ = on;
+  steps_->SetSteps(on);
+  if (held_) {
+    DrawHeldLine();
+    console_.ViewChanged();
+  }
+}
+
 void TeachingView::OnPresentation(const PresentationRecord& record) {
+  // A step ends with this display whole; the run holds at its next line.
+  if (steps_ != nullptr) steps_->EndStep();
   DrawBars(record.outputs, record.target, false);
   DrawGlyph(record.pixels);
   if (const std::optional<PassScore> score = tally_.Add(record)) {
     DrawCurveColumn((score->pass - 1) / kPassesPerColumn, CurveLevel(score->error));
     DrawScore(score->recognised);
+    if (score->pass == kPassCount) SetSteps(false);  // no presentation follows
   }
   console_.ViewChanged();
 }
@@ -92,11 +121,17 @@ void TeachingView::ShowEditor(const GlyphEditor& editor) {
 }
 
 void TeachingView::OnHold(bool held) {
-  for (std::size_t i = 0; i < kHeldText.size(); ++i) {
-    Put(kHeldRow, kDigitColumn + static_cast<int>(i),
-        held ? static_cast<std::uint8_t>(kHeldText[i]) : kBlank);
-  }
+  held_ = held;
+  DrawHeldLine();
   console_.ViewChanged();
+}
+
+void TeachingView::DrawHeldLine() {
+  const std::string_view text = !held_ ? std::string_view() : stepping_ ? kStepHeldText : kHeldText;
+  for (std::size_t i = 0; i < kStepHeldText.size(); ++i) {
+    Put(kHeldRow, kDigitColumn + static_cast<int>(i),
+        i < text.size() ? static_cast<std::uint8_t>(text[i]) : kBlank);
+  }
 }
 
 void TeachingView::Put(int row, int column, std::uint8_t code) {

@@ -24,7 +24,8 @@ namespace digipat {
 //   target; col 72: a left-pointing triangle for the highest output (every
 //   one on a tie); cols 74-80: in the editor, the output as the display
 //   shows it.
-//   row 11, cols 52-72: "Held: any key resumes" while a pause holds the run.
+//   row 11, cols 52-80: while a pause holds the run, "Held: any key resumes",
+//   or "Held: . step, any key resumes" while the view takes steps.
 //   row 12, cols 52-70: the legend of the marks.
 //   row 14, cols 1-10: the glyph's title ("Your glyph" in the editor).
 //   rows 15-19, cols 3-10: the glyph presented or edited, two cells a pixel;
@@ -38,6 +39,9 @@ namespace digipat {
 //   100, one column for 20 passes, in block and shade glyphs.
 //
 // Each update writes only the cells that change, and tells the console.
+//
+// With the run's key events, the view takes the step key from the seed to
+// the last presentation: each presentation it shows ends a step.
 class TeachingView final : public PresentationObserver,
                            public GlyphEditorView,
                            public HoldObserver {
@@ -64,9 +68,15 @@ class TeachingView final : public PresentationObserver,
   static constexpr int kPassesPerColumn = kPassCount / kCurveColumns;
 
   // Draws the legend and the titles. `console` is told of every update.
-  TeachingView(CellGrid& layer, ConsoleHost& console);
+  // `steps`: the key events whose steps the view takes; null: none.
+  TeachingView(CellGrid& layer, ConsoleHost& console, KeyEvents* steps = nullptr);
+  ~TeachingView() override;
+  TeachingView(const TeachingView&) = delete;
+  TeachingView& operator=(const TeachingView&) = delete;
 
+  void OnSeed(std::int16_t seed) override;
   void OnPresentation(const PresentationRecord& record) override;
+  void OnEnded(ErrorCode reason) override;
   void ShowEditor(const GlyphEditor& editor) override;
   // The held line while a pause holds the run; blanks again when it goes on.
   void OnHold(bool held) override;
@@ -84,10 +94,15 @@ class TeachingView final : public PresentationObserver,
   void DrawCursorMarks(int row, int column);
   void DrawCurveColumn(int column, int level);
   void DrawScore(int recognised);
+  void DrawHeldLine();
+  void SetSteps(bool on);
 
   CellGrid& layer_;
   ConsoleHost& console_;
+  KeyEvents* steps_;
   PassTally tally_;
+  bool held_ = false;
+  bool stepping_ = false;  // the step key steps
 };
 
 }  // namespace digipat

@@ -221,7 +221,9 @@ void TypeCtrlCThenAKeyAtTheKeyWait(ShellSession& shell, pid_t /*program*/) {
 }
 void SignalTheJob(ShellSession& /*shell*/, pid_t program) { kill(-getpgid(program), SIGINT); }
 void EndAHoldByCtrlCThenSignalTheProgram(ShellSession& shell, pid_t program) {
-  const auto held = [&] { return FindRow(shell.Screen(), "Held: any key resumes").has_value(); };
+  const auto held = [&] {
+    return FindRow(shell.Screen(), "Held: . step, any key resumes").has_value();
+  };
   shell.Type("\x13");
   ASSERT_TRUE(shell.WaitFor(held)) << Dump(shell);
   shell.Type("\x03");

@@ -20,7 +20,7 @@ using namespace testing;
 using namespace std::chrono_literals;
 
 constexpr std::string_view kHitAnyKey = "Hit any key to return to system";
-constexpr std::string_view kHeldLine = "Held: any key resumes";
+constexpr std::string_view kHeldLine = "Held: . step, any key resumes";
 
 std::vector<std::string> Rows(const VtScreen& vt) {
   std::vector<std::string> rows;
@@ -218,6 +218,56 @@ TEST(ViewHold, ShowsTheHeldLineBesideTheDisplayItHolds) {
                  vt.RowText(11).find(kHeldLine) == std::string::npos;
         },
         10s))
+        << Picture(Rows(session.Screen()));
+    session.Type("\x03");
+    TypeAKeyAtTheKeyWait(session);
+    EXPECT_EQ(session.WaitForExit(), kInterruptedStatus);
+  }
+}
+
+bool HeldLineShown(const VtScreen& vt) {
+  return vt.RowText(11).find(kHeldLine) != std::string::npos;
+}
+
+// Under the view, while Ctrl+S holds the run, '.' shows the next
+// presentation's display whole and holds the run again, longer than its turns
+// at 1 a second; any other key lets it go on. Without the view '.' is a key
+// like any other: it ends the hold.
+TEST(ViewHold, TheStepKeyShowsOnePresentationAtATimeUnderTheViewOnly) {
+  for (const bool view : {true, false}) {
+    Launch launch{.args = {"--seed", "3", "--rate", "1"}};
+    if (view) launch.args.emplace_back("--view");
+    ProgramSession session(kProgramPath, launch);
+    ASSERT_SESSION_STARTED(session);
+    AwaitStillDisplay(session, 1);
+    const int first = ShownPresentation(session.Screen());
+    session.Type("\x13");
+    if (view) {
+      EXPECT_TRUE(session.WaitFor(HeldLineShown, 5s));
+    }
+    EXPECT_TRUE(session.WaitForQuiet(1500ms, 10s));
+    ASSERT_EQ(ShownPresentation(session.Screen()), first);
+    const int steps = view ? 2 : 0;
+    for (int step = 1; step <= steps; ++step) {
+      session.Type(".");
+      EXPECT_TRUE(session.WaitFor(
+          [&](const VtScreen& vt) {
+            return ShownPresentation(vt) == first + step &&
+                   vt.RowText(10).starts_with("Neuron #  10") && HeldLineShown(vt);
+          },
+          10s))
+          << Picture(Rows(session.Screen()));
+      EXPECT_TRUE(session.WaitForQuiet(1500ms, 10s)) << "held again after step " << step;
+      EXPECT_EQ(ShownPresentation(session.Screen()), first + step);
+      EXPECT_TRUE(HeldLineShown(session.Screen()));
+    }
+    session.Type(view ? "r" : ".");
+    EXPECT_TRUE(session.WaitFor(
+        [&](const VtScreen& vt) {
+          return ShownPresentation(vt) > first + steps + 1 && !HeldLineShown(vt);
+        },
+        10s))
+        << "view " << view << "\n"
         << Picture(Rows(session.Screen()));
     session.Type("\x03");
     TypeAKeyAtTheKeyWait(session);

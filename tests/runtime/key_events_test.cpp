@@ -165,6 +165,104 @@ TEST(KeyEvents, AHoldIsToldAsItBeginsAndAsItEnds) {
   EXPECT_EQ(log.entries, (std::vector<std::string>{"waiter held", "wait", "waiter goes on"}));
 }
 
+// With steps on, the step key lets a held run go on until the presentation's
+// display ends, and the next poll holds it again. For the observers the
+// hold goes on throughout: they hear of it once as it begins and once as a
+// key ends it.
+TEST(KeyEvents, AStepGoesOnUntilTheDisplayEndsAndHoldsAgain) {
+  KeyEvents events;
+  HoldLog log;
+  events.SetHoldObserver(&log.view);
+  events.SetSteps(true);
+  bool stepped = false;
+  bool resumed = false;
+  log.actions = {[&] { stepped = events.PostStepKey(); },
+                 [&] { resumed = events.PostOrdinaryKey(); }};
+  events.PostPauseKey();
+  events.Poll(log);
+  EXPECT_TRUE(stepped);
+  EXPECT_TRUE(events.Stepping());
+  EXPECT_FALSE(events.Paused());
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"view held", "waiter held", "wait"}));
+
+  // During the step the step key is spent and posts nothing; Ins is consumed.
+  EXPECT_TRUE(events.PostStepKey());
+  EXPECT_TRUE(events.PostPauseNeutralKey());
+  EXPECT_FALSE(events.Attention());
+
+  events.EndStep();
+  EXPECT_FALSE(events.Stepping());
+  EXPECT_TRUE(events.Attention());
+  events.Poll(log);
+  EXPECT_TRUE(resumed);
+  EXPECT_EQ(log.entries, (std::vector<std::string>{"view held", "waiter held", "wait", "wait",
+                                                   "view goes on", "waiter goes on"}));
+  // Not held: the step key passes on, and a display's end holds nothing.
+  EXPECT_FALSE(events.PostStepKey());
+  events.EndStep();
+  EXPECT_FALSE(events.Attention());
+}
+
+// What ends a hold also ends it during a step, before or after the step's
+// display has ended: the run goes on (or stops) and is not held again.
+TEST(KeyEvents, AKeyDuringAStepEndsTheHold) {
+  struct Case {
+    const char* name;
+    std::function<void(KeyEvents&)> during_step;
+    bool display_ends_first;
+    ErrorCode stop;
+  };
+  const Case cases[] = {
+      {"an ordinary key", [](KeyEvents& e) { EXPECT_TRUE(e.PostOrdinaryKey()); }, false,
+       testing::kNoError},
+      {"an ordinary key, then the display's end",
+       [](KeyEvents& e) { EXPECT_TRUE(e.PostOrdinaryKey()); }, true, testing::kNoError},
+      {"a break", [](KeyEvents& e) { EXPECT_FALSE(e.PostBreak()); }, true, testing::kNoError},
+      {"the printer key", [](KeyEvents& e) { EXPECT_TRUE(e.PostPrinterKey()); }, false,
+       testing::kNoError},
+      {"a stop", [](KeyEvents& e) { e.PostStop(kHangUp); }, false, kHangUp},
+  };
+  for (const Case& c : cases) {
+    KeyEvents events;
+    HoldLog log;
+    events.SetHoldObserver(&log.view);
+    events.SetSteps(true);
+    log.actions = {[&] { events.PostStepKey(); }};
+    events.PostPauseKey();
+    events.Poll(log);
+    ASSERT_TRUE(events.Stepping()) << c.name;
+    c.during_step(events);
+    if (c.display_ends_first) events.EndStep();
+    EXPECT_EQ(testing::ErrorOf([&] { events.Poll(log); }), c.stop) << c.name;
+    events.EndStep();
+    if (c.stop == testing::kNoError) events.Poll(log);
+    EXPECT_FALSE(events.Paused()) << c.name;
+    EXPECT_FALSE(events.Stepping()) << c.name;
+    EXPECT_FALSE(events.PrinterEcho()) << c.name;
+    EXPECT_EQ(log.entries, (std::vector<std::string>{"view held", "waiter held", "wait",
+                                                     "view goes on", "waiter goes on"}))
+        << c.name;
+  }
+}
+
+// A step key posted while steps were on, taken by the poll once they are off
+// (no presentation follows to end it): it ends the pause as any key does.
+TEST(KeyEvents, AStepTakenWithStepsOffEndsThePause) {
+  KeyEvents events;
+  ScriptedWaiter waiter;
+  events.SetSteps(true);
+  waiter.actions = {[&] {
+    EXPECT_TRUE(events.PostStepKey());
+    events.SetSteps(false);
+  }};
+  events.PostPauseKey();
+  events.Poll(waiter);
+  EXPECT_FALSE(events.Paused());
+  EXPECT_FALSE(events.Stepping());
+  events.EndStep();
+  EXPECT_FALSE(events.Attention());
+}
+
 TEST(KeyEvents, PrinterKeyTogglesEchoAndEndsAPause) {
   KeyEvents events;
   ScriptedWaiter waiter;

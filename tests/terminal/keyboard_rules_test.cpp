@@ -115,5 +115,29 @@ TEST(RouteDecodedKey, PauseRulesFirstThenRefusalThenTheProgram) {
   }
 }
 
+// The step key steps only while the view takes steps and a pause holds the
+// run; then it is consumed. Otherwise it is a key like any other: it ends a
+// pause, or it goes to the program.
+TEST(RouteDecodedKey, StepKeyStepsOnlyWithStepsOnWhilePaused) {
+  const DecodedKey dot{DecodedKey::Kind::kKey, Key::Character('.')};
+  const struct {
+    bool steps;
+    bool paused;
+    KeyFate fate;
+  } cases[] = {
+      {true, true, KeyFate::kStepped},
+      {true, false, KeyFate::kForProgram},
+      {false, true, KeyFate::kEndedPause},
+      {false, false, KeyFate::kForProgram},
+  };
+  for (const auto& c : cases) {
+    KeyEvents events;
+    events.SetSteps(c.steps);
+    if (c.paused) PostBreakOrPause(ControlKey::kPause, events);
+    EXPECT_EQ(RouteDecodedKey(dot, events), c.fate) << c.steps << c.paused;
+    EXPECT_EQ(events.Attention(), c.paused) << c.steps << c.paused;
+  }
+}
+
 }  // namespace
 }  // namespace digipat

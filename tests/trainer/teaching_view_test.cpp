@@ -163,11 +163,79 @@ TEST(TeachingView, AHoldShowsTheHeldLineWhileItHoldsTheRun) {
     options.observer = &pauser;
     EXPECT_EQ(RunProgram(host, events, waiter, nullptr, options), kExitNormal) << view;
     EXPECT_EQ(waiter.holds, (std::vector<bool>{true, false})) << view;
-    EXPECT_EQ(
-        waiter.layer_while_held,
-        view ? std::string(51, ' ') + "Held: any key resumes" + std::string(8, ' ') : blank_row);
+    EXPECT_EQ(waiter.layer_while_held,
+              view ? std::string(51, ' ') + "Held: . step, any key resumes" : blank_row);
     EXPECT_EQ(LayerRow(*host.ViewLayer(), TeachingView::kHeldRow), blank_row) << view;
     EXPECT_EQ(host.RowText(TeachingView::kHeldRow), blank_row) << view;
+  }
+}
+
+// Under the view, while a run is held, the step key shows one presentation
+// more and holds the run again; any other key ends the hold, which the waiter
+// hears of once. After the last presentation nothing follows to step to: the
+// held line names no step and the step key ends the hold like any key.
+TEST(TeachingView, TheStepKeyShowsOnePresentationAndHoldsAgain) {
+  constexpr int kLast = kPassCount * kGlyphCount;
+  const std::string step_line = std::string(51, ' ') + "Held: . step, any key resumes";
+  const std::string plain_line =
+      std::string(51, ' ') + "Held: any key resumes" + std::string(8, ' ');
+  struct PauseAt final : PresentationObserver {
+    PauseAt(KeyEvents& e, int n) : events(e), at(n) {}
+    void OnPresentation(const PresentationRecord& /*record*/) override {
+      if (++count == at) events.PostPauseKey();
+    }
+    KeyEvents& events;
+    int at;
+    int count = 0;
+  };
+  // Each wait types the next key: '.' is the step key while steps are on.
+  struct Typist final : EventWaiter {
+    Typist(MemoryHost& h, KeyEvents& e, const PauseAt& p, std::string k)
+        : host(h), events(e), pauser(p), keys(std::move(k)) {}
+    void WaitForKeyEvent() override {
+      shown.push_back(pauser.count);
+      held_lines.push_back(LayerRow(*host.ViewLayer(), TeachingView::kHeldRow));
+      const char key = next < keys.size() ? keys[next++] : 'r';
+      if (!(key == '.' && events.StepsOn() && events.PostStepKey())) events.PostOrdinaryKey();
+    }
+    void OnHold(bool held) override { holds.push_back(held); }
+    MemoryHost& host;
+    KeyEvents& events;
+    const PauseAt& pauser;
+    std::string keys;
+    std::size_t next = 0;
+    std::vector<int> shown;  // the presentations shown at each wait
+    std::vector<std::string> held_lines;
+    std::vector<bool> holds;
+  };
+  const struct {
+    int pause_at;
+    std::string keys;
+    std::vector<int> shown;
+    std::vector<bool> steps_named;  // at each wait
+  } cases[] = {
+      {5, "..r", {5, 6, 7}, {true, true, true}},
+      {5, ".x.", {5, 6}, {true, true}},
+      {kLast - 1, "...", {kLast - 1, kLast}, {true, false}},
+      {kLast, ".", {kLast}, {false}},
+  };
+  for (const auto& c : cases) {
+    MemoryHost host;
+    host.EnableViewLayer();
+    KeyEvents events;
+    PauseAt pauser(events, c.pause_at);
+    Typist typist(host, events, pauser, c.keys);
+    host.PushText("0\r");
+    RunOptions options;
+    options.view = true;
+    options.observer = &pauser;
+    EXPECT_EQ(RunProgram(host, events, typist, nullptr, options), kExitNormal) << c.keys;
+    EXPECT_EQ(typist.shown, c.shown) << c.pause_at << c.keys;
+    EXPECT_EQ(typist.holds, (std::vector<bool>{true, false})) << c.pause_at << c.keys;
+    std::vector<std::string> held_lines;
+    for (const bool named : c.steps_named) held_lines.push_back(named ? step_line : plain_line);
+    EXPECT_EQ(typist.held_lines, held_lines) << c.pause_at << c.keys;
+    EXPECT_EQ(LayerRow(*host.ViewLayer(), TeachingView::kHeldRow), std::string(80, ' '));
   }
 }
 
