@@ -4,6 +4,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstddef>
 
 #include "print/shortest_text.hpp"
 #include "runtime/run_error.hpp"
@@ -15,7 +16,8 @@ constexpr std::string_view kHeader = "pass,layer,from,to,weight\n";
 
 // The header and two sets fit the buffer, so that no set waits on a write
 // halfway and the rows of the end are written by Finish alone.
-static_assert(kHeader.size() + 2 * kWeightCount * kMaxWeightRowLength <= LineBuffer::kBufferSize);
+static_assert(kHeader.size() + std::size_t{2} * kWeightCount * kMaxWeightRowLength <=
+              LineBuffer::kBufferSize);
 
 void AppendCount(WeightRow& row, int value) {
   std::array<char, 12> digits{};

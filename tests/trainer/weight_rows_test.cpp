@@ -129,9 +129,16 @@ TEST(WeightRows, AnEndingWritesTheLastCompletedPass) {
     EXPECT_EQ(lines[1], "0,input,1,1,0.5");
     EXPECT_EQ(lines[651], "0,output,21,10,0");
     if (completed == 0) continue;
+    // The pass, the place and the weight: the pass's number, negated at the last output.
     const std::string pass = std::to_string(completed);
-    EXPECT_EQ(lines[652], pass + ",input,1,1," + pass);
-    EXPECT_EQ(lines[1302], pass + ",output,21,10,-" + pass);
+    std::string first = pass;
+    first += ",input,1,1,";
+    first += pass;
+    std::string last = pass;
+    last += ",output,21,10,-";
+    last += pass;
+    EXPECT_EQ(lines[652], first);
+    EXPECT_EQ(lines[1302], last);
   }
 }
 
