@@ -51,6 +51,17 @@ Launch Headless(std::vector<std::string> args) {
                 .args = std::move(args)};
 }
 
+// Sends `signal_number` once the run has shown 500 presentations; false when
+// it never got so far.
+bool SignalledMidRun(ProgramSession& session, int signal_number) {
+  if (!session.WaitFor(
+          [&](const VtScreen&) { return Count(session.StdoutText(), "Pass number") >= 500; })) {
+    return false;
+  }
+  session.Signal(signal_number);
+  return true;
+}
+
 // The whole trace of the seed-0 run, as an untouched run writes it.
 const std::string& SeedZeroTrace() {
   static const std::string kTrace = [] {
@@ -163,10 +174,7 @@ TEST(TraceFile, EndingSignalWritesOutItsWholeLines) {
     const std::string path = TempPath("ended");
     ProgramSession session(kProgramPath,
                            Headless({"--seed", "0", "--rate", "2000", "--trace", path}));
-    ASSERT_TRUE(session.WaitFor([&](const VtScreen&) {
-      return Count(session.StdoutText(), "Pass number") >= 500;
-    })) << "the run did not get going";
-    session.Signal(signal_number);
+    ASSERT_TRUE(SignalledMidRun(session, signal_number)) << "the run did not get going";
     EXPECT_EQ(session.WaitForExit(), 128 + signal_number);
     EXPECT_EQ(session.TermSignal(), signal_number);
     const std::string kept = ReadWhole(path);
@@ -214,10 +222,7 @@ TEST(WeightsFile, EndingsMidRunKeepTheStartAndTheLastCompletedPass) {
     const std::string path = TempPath("weights");
     ProgramSession session(kProgramPath,
                            Headless({"--seed", "0", "--rate", "2000", "--weights", path}));
-    ASSERT_TRUE(session.WaitFor([&](const VtScreen&) {
-      return Count(session.StdoutText(), "Pass number") >= 500;
-    })) << "the run did not get going";
-    session.Signal(signal_number);
+    ASSERT_TRUE(SignalledMidRun(session, signal_number)) << "the run did not get going";
     EXPECT_EQ(session.WaitForExit(), 128 + signal_number);
     std::istringstream kept(ReadWhole(path));
     std::remove(path.c_str());
