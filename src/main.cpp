@@ -24,22 +24,28 @@
 
 namespace {
 
+// Opens the output file of an option, when it names one; false, with the
+// failure reported, when it cannot be opened.
+template <typename File>
+bool OpenNamed(File& file, const std::string& path) {
+  if (path.empty()) return true;
+  const std::string failure = file.Open(path);
+  if (failure.empty()) return true;
+  digipat::ReportStartupFailure(failure);
+  return false;
+}
+
 int Run(const digipat::CommandLine& command_line) {
   digipat::PrinterFile printer;
-  const bool with_printer = !command_line.printer_file.empty();
-  if (with_printer) {
-    if (const std::string failure = printer.Open(command_line.printer_file); !failure.empty()) {
-      digipat::ReportStartupFailure(failure);
-      return digipat::kExitRunError;
-    }
-  }
   digipat::TraceFile trace;
+  digipat::TraceFile weights("weights file");
+  const bool with_printer = !command_line.printer_file.empty();
   const bool with_trace = !command_line.trace_file.empty();
-  if (with_trace) {
-    if (const std::string failure = trace.Open(command_line.trace_file); !failure.empty()) {
-      digipat::ReportStartupFailure(failure);
-      return digipat::kExitRunError;
-    }
+  const bool with_weights = !command_line.weights_file.empty();
+  if (!OpenNamed(printer, command_line.printer_file) ||
+      !OpenNamed(trace, command_line.trace_file) ||
+      !OpenNamed(weights, command_line.weights_file)) {
+    return digipat::kExitRunError;
   }
   static digipat::KeyEvents events;  // signal handlers post to it until the very end
   digipat::TerminalHost host(events, digipat::FindConsole());
@@ -51,11 +57,13 @@ int Run(const digipat::CommandLine& command_line) {
   }
   if (with_printer) printer.GiveUpFor(host.GiveUpFor());
   if (with_trace) trace.GiveUpFor(host.GiveUpFor());
+  if (with_weights) weights.GiveUpFor(host.GiveUpFor());
   const digipat::RunOptions options{.seed = command_line.seed,
                                     .trace = with_trace ? &trace : nullptr,
                                     .view = command_line.view,
                                     .line_trace = nullptr,
-                                    .observer = nullptr};
+                                    .observer = nullptr,
+                                    .weights = with_weights ? &weights : nullptr};
   // What escaped the program's own handling, reported once the terminal is
   // back so that the line reaches the user whole.
   std::string escaped;
@@ -69,10 +77,12 @@ int Run(const digipat::CommandLine& command_line) {
     digipat::ReportStartupFailure(printer_failure);
     if (status == digipat::kExitNormal) status = digipat::kExitRunError;
   }
-  // A trace that lost lines says so, and the run has failed.
-  if (const std::string failure = trace.Close(); !failure.empty()) {
-    digipat::ReportStartupFailure(failure);
-    if (status == digipat::kExitNormal) status = digipat::kExitRunError;
+  // A trace or a weights file that lost lines says so, and the run has failed.
+  for (digipat::TraceFile* file : {&trace, &weights}) {
+    if (const std::string failure = file->Close(); !failure.empty()) {
+      digipat::ReportStartupFailure(failure);
+      if (status == digipat::kExitNormal) status = digipat::kExitRunError;
+    }
   }
   // Ended from outside: die of the signal that stands for it, as the parent
   // expects (a filter whose reader has gone, a terminal that hung up).

@@ -80,6 +80,11 @@ void TakeTrace(CommandLine& line, std::string_view value) {
   line.trace_file = std::string(value);
 }
 
+void TakeWeights(CommandLine& line, std::string_view value) {
+  if (value.empty()) return Refuse(line, "invalid weights file ''");
+  line.weights_file = std::string(value);
+}
+
 void TakeView(CommandLine& line, std::string_view /*value*/) { line.view = true; }
 
 void TakeHelp(CommandLine& line, std::string_view /*value*/) {
@@ -124,6 +129,12 @@ constexpr std::array kOptions = {
            "learning curve beside the display; after the run, edit a\n"
            "glyph and see the trained network's outputs for it",
            TakeView},
+    Option{"weights", '\0', "FILE",
+           "write the network's 651 weights to FILE as CSV rows:\n"
+           "the pass (0 for the start), the layer, from, to and\n"
+           "the weight exactly, at the start and after the last\n"
+           "pass the run completes",
+           TakeWeights, &CommandLine::weights_file},
     Option{"help", 'h', "", "show this text", TakeHelp},
     Option{"version", 'V', "", "show the version", TakeVersion},
 };

@@ -24,21 +24,22 @@ struct CommandLine {
   std::optional<std::int16_t> seed;  // nothing: the seed is asked for
   std::string trace_file;            // "": no trace of the presentations
   bool view = false;                 // the teaching view and the glyph editor
+  std::string weights_file;          // "": no file of the weights
   std::string refusal;  // for kRefuse: the message, as in "invalid option -- 'x'", controls escaped
 };
 
 // Reads the arguments after the program's name with the C library's
 // getopt_long: -h/--help, -V/--version, --rate N, --printer FILE, --seed N,
-// --trace FILE and --view (a value also after '=', as in --rate=N); a long option may be cut to a
-// unique prefix, and
-// "--" ends the options. The program takes no operands.
+// --trace FILE, --view and --weights FILE (a value also after '=', as in
+// --rate=N); a long option may be cut to a unique prefix, and "--" ends the
+// options. The program takes no operands.
 //
 // Options count in order, as in GNU programs: the first --help or --version
 // answers and the rest of the line is not looked at; the first bad option or
 // value refuses the line; an operand refuses it only once every option has
 // been read, so "digipat foo --help" shows the usage. Of a repeated option
 // with a value, the last counts. A line that would run is refused last when
-// two output file options (--printer, --trace) name the same file, through
+// two output file options (--printer, --trace, --weights) name the same file, through
 // links or not, existing or not.
 //
 // Writes nothing; it looks at the file system only for the output files. It uses getopt's global

@@ -12,7 +12,7 @@ struct Watched {
   std::atomic<const PendingOutput*> output{nullptr};
 };
 
-std::array<Watched, 2> g_watched;
+std::array<Watched, 3> g_watched;  // the printer, the trace and the weights
 
 }  // namespace
 

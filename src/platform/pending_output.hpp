@@ -44,7 +44,7 @@ static_assert(std::atomic<std::uint64_t>::is_always_lock_free &&
               std::atomic<const std::uint8_t*>::is_always_lock_free);
 
 // Makes WriteOutPendingOutput write what `output` holds to `fd`, until
-// UnwatchPendingOutput. Two outputs at most; false when both places are taken.
+// UnwatchPendingOutput. Three outputs at most; false when every place is taken.
 bool WatchPendingOutput(int fd, PendingOutput& output) noexcept;
 void UnwatchPendingOutput(const PendingOutput& output) noexcept;
 

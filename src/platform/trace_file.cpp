@@ -1,4 +1,4 @@
-// TraceFile: the file of --trace, created or emptied at start, then appended to.
+// TraceFile: the file of --trace or --weights, created or emptied at start, then appended to.
 #include "platform/trace_file.hpp"
 
 #include <fcntl.h>
@@ -16,7 +16,7 @@ std::string TraceFile::Open(const std::string& path) {
   path_ = path;
   fd_ = open(path.c_str(),
              O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-  if (fd_ < 0) return DescribeFailure("trace file " + path, errno);
+  if (fd_ < 0) return DescribeFailure(what_ + " " + path, errno);
   WatchPendingOutput(fd_, pending_);
   return {};
 }
@@ -35,7 +35,7 @@ bool TraceFile::Write(std::span<const std::uint8_t> bytes) {
     case WriteEnd::kFailed:
       break;
   }
-  if (failure_.empty()) failure_ = DescribeFailure("trace file " + path_, error);
+  if (failure_.empty()) failure_ = DescribeFailure(what_ + " " + path_, error);
   return false;
 }
 
@@ -46,7 +46,7 @@ void TraceFile::Hold(std::span<const std::uint8_t> whole_lines) {
 std::string TraceFile::Close() {
   if (fd_ < 0) return failure_;
   UnwatchPendingOutput(pending_);
-  if (close(fd_) != 0 && failure_.empty()) failure_ = DescribeFailure("trace file " + path_, errno);
+  if (close(fd_) != 0 && failure_.empty()) failure_ = DescribeFailure(what_ + " " + path_, errno);
   fd_ = -1;
   return failure_;
 }

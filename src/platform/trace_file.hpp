@@ -1,10 +1,11 @@
-// TraceFile: the file of --trace, created or emptied at start, then appended to.
+// TraceFile: the file of --trace or --weights, created or emptied at start, then appended to.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "platform/full_writes.hpp"
 #include "platform/pending_output.hpp"
@@ -12,18 +13,19 @@
 
 namespace digipat {
 
-// The trace device of --trace: a file created, or emptied, at start, and
+// The trace device of --trace and of --weights: a file created, or emptied, at start, and
 // written to for appending, so that a file emptied from outside mid-run (a
 // log rotation's copy and truncate) goes on at its new end, with no hole.
 //
 // The descriptor is the program's own and non-blocking: a pipe with no reader
 // fails to open rather than waiting for one, and a write that waits does so
 // in poll(), where a break or a stop gives it up, with every write after it.
-// The whole lines that the trace holds are written out if a signal ends the
-// process.
+// The whole lines that the program holds for it are written out if a signal
+// ends the process.
 class TraceFile final : public TraceDevice {
  public:
-  TraceFile() = default;
+  // `what` names the file in the failures' texts, as in "weights file".
+  explicit TraceFile(std::string what = "trace file") : what_(std::move(what)) {}
   ~TraceFile() override;
   TraceFile(const TraceFile&) = delete;
   TraceFile& operator=(const TraceFile&) = delete;
@@ -45,6 +47,7 @@ class TraceFile final : public TraceDevice {
 
  private:
   int fd_ = -1;
+  std::string what_;
   std::string path_;
   std::string failure_;
   std::optional<GiveUpWatch> give_up_;

@@ -65,7 +65,8 @@ constexpr ErrorCode kInterruption = kBreakText;
 constexpr ErrorCode kOutputFailure = MakeErrorCode(kOutsideEndGroup, 1);
 constexpr ErrorCode kOutputClosed = MakeErrorCode(kOutsideEndGroup, 2);
 constexpr ErrorCode kHangUp = MakeErrorCode(kOutsideEndGroup, 3);
-// The trace file of the presentations refused a write; its own report says why.
+// The trace file of the presentations or the weights file refused a write;
+// its own report says why.
 constexpr ErrorCode kTraceFailure = MakeErrorCode(kOutsideEndGroup, 4);
 
 }  // namespace digipat

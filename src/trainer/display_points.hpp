@@ -16,6 +16,8 @@ class DisplayPoints {
   virtual void ShowNeuronLine(const TrainerState& state) = 0;
   // Display point 3 (line 1850), before any weight changes.
   virtual void ShowPassLine(const TrainerState& state) = 0;
+  // After a pass's last weight change: no display step, for the observers.
+  virtual void PassCompleted(const TrainerState& /*state*/) {}
 };
 
 // A display that shows nothing, for running the learning core alone.

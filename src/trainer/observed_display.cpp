@@ -9,4 +9,9 @@ void ObservedDisplay::ShowPassLine(const TrainerState& state) {
   for (PresentationObserver* observer : observers_) observer->OnPresentation(record);
 }
 
+void ObservedDisplay::PassCompleted(const TrainerState& state) {
+  display_.PassCompleted(state);
+  for (PresentationObserver* observer : observers_) observer->OnPassCompleted(state);
+}
+
 }  // namespace digipat

@@ -19,6 +19,7 @@ class ObservedDisplay final : public DisplayPoints {
   void SaveCursorRow() override { display_.SaveCursorRow(); }
   void ShowNeuronLine(const TrainerState& state) override { display_.ShowNeuronLine(state); }
   void ShowPassLine(const TrainerState& state) override;
+  void PassCompleted(const TrainerState& state) override;
 
  private:
   DisplayPoints& display_;

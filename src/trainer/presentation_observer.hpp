@@ -18,6 +18,8 @@ class PresentationObserver {
   // The seed given beforehand or typed at the prompt, before the weights are filled.
   virtual void OnSeed(std::int16_t /*seed*/) {}
   virtual void OnPresentation(const PresentationRecord& record) = 0;
+  // After the last weight change of each pass.
+  virtual void OnPassCompleted(const TrainerState& /*state*/) {}
   virtual void OnTrained(const TrainerState& /*trained*/) {}
   // Before the run's ending is shown: 0 after a normal end, otherwise the
   // code of the error or the interruption that ended it.

@@ -1,12 +1,11 @@
 // PresentationTrace: one CSV line per presentation, buffered, for a trace file.
 #include "trainer/presentation_trace.hpp"
 
+#include <array>
 #include <charconv>
-#include <cstring>
 
 #include "print/formatted_field.hpp"
 #include "print/shortest_text.hpp"
-#include "runtime/run_error.hpp"
 
 namespace digipat {
 namespace {
@@ -55,25 +54,10 @@ TraceLine FormatTraceLine(std::int16_t seed, const PresentationRecord& record) {
   return line;
 }
 
-PresentationTrace::PresentationTrace(TraceDevice& device) : device_(device) { Append(kHeader); }
+PresentationTrace::PresentationTrace(TraceDevice& device) : lines_(device) { lines_.Add(kHeader); }
 
 void PresentationTrace::OnPresentation(const PresentationRecord& record) {
-  const TraceLine line = FormatTraceLine(seed_, record);
-  if (length_ + line.Size() > buffer_.size() && !Flush()) RaiseRunError(kTraceFailure);
-  Append(line.View());
-}
-
-bool PresentationTrace::Flush() {
-  if (!failed_ && length_ > 0) failed_ = !device_.Write(std::span(buffer_.data(), length_));
-  length_ = 0;
-  device_.Hold({});
-  return !failed_;
-}
-
-void PresentationTrace::Append(std::string_view text) {
-  std::memcpy(buffer_.data() + length_, text.data(), text.size());
-  length_ += text.size();
-  device_.Hold(std::span(buffer_.data(), length_));
+  lines_.Add(FormatTraceLine(seed_, record).View());
 }
 
 }  // namespace digipat

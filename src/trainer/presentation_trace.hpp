@@ -1,28 +1,15 @@
 // PresentationTrace: one CSV line per presentation, buffered, for a trace file.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 #include "print/fixed_text.hpp"
+#include "trainer/line_buffer.hpp"
 #include "trainer/presentation_observer.hpp"
 
 namespace digipat {
-
-// Where the trace's bytes go. Write returns false when they could not all be
-// written.
-class TraceDevice {
- public:
-  virtual ~TraceDevice() = default;
-  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
-  // The whole lines buffered and not yet written, from the start of the
-  // buffer whose bytes the next Write takes; told after every line. For a
-  // device that writes them out when the process is ended before then.
-  virtual void Hold(std::span<const std::uint8_t> /*whole_lines*/) {}
-};
 
 // The header line of a trace: the run's seed, the pass, the character, the
 // digit its glyph shows (character 10 is the digit 0), each neuron's output as
@@ -48,8 +35,6 @@ TraceLine FormatTraceLine(std::int16_t seed, const PresentationRecord& record);
 // that a run allocates nothing for its trace.
 class PresentationTrace final : public PresentationObserver {
  public:
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
-
   explicit PresentationTrace(TraceDevice& device);
 
   // The seed of the run, for the lines of the presentations that follow.
@@ -59,16 +44,11 @@ class PresentationTrace final : public PresentationObserver {
   // there rather than lose the rest.
   void OnPresentation(const PresentationRecord& record) override;
   // Writes what is buffered; false when the device failed, now or before.
-  bool Flush();
+  bool Flush() { return lines_.Flush(); }
 
  private:
-  void Append(std::string_view text);
-
-  TraceDevice& device_;
-  std::array<std::uint8_t, kBufferSize> buffer_;
-  std::size_t length_ = 0;
+  LineBuffer lines_;
   std::int16_t seed_ = 0;
-  bool failed_ = false;
 };
 
 }  // namespace digipat

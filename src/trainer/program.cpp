@@ -26,6 +26,7 @@
 #include "trainer/teaching_view.hpp"
 #include "trainer/trainer.hpp"
 #include "trainer/training_set.hpp"
+#include "trainer/weight_rows.hpp"
 
 namespace digipat {
 namespace {
@@ -68,7 +69,8 @@ struct ProgramRun {
   std::optional<std::int16_t> seed;
   std::unique_ptr<PresentationTrace> trace;  // its buffer only with a trace
   std::optional<TeachingView> view;
-  std::array<PresentationObserver*, 3> observers{};
+  std::unique_ptr<WeightRows> weights;  // its buffer only with a weights file
+  std::array<PresentationObserver*, 4> observers{};
   std::optional<ObservedDisplay> observed;
   std::size_t observed_count = 0;
   // The progress display, with the observers when there are any.
@@ -96,6 +98,10 @@ struct ProgramRun {
       observers[count++] = &view.emplace(*layer, host, &key_events);
     }
     if (options.observer != nullptr) observers[count++] = options.observer;
+    if (options.weights != nullptr) {
+      weights = std::make_unique<WeightRows>(*options.weights);
+      observers[count++] = weights.get();
+    }
     observed_count = count;
     if (count == 0) return;
     shown = &observed.emplace(display, std::span(observers.data(), count));
@@ -118,6 +124,7 @@ void ProgramSequence(ProgramRun& run) {
   RunLineHook(run.hook, 399);
   run.screen.ClearScreen();
   run.trainer.FillWeights();
+  if (run.weights) run.weights->WriteStart(run.state);
   DataReader reader(TrainingData());
   run.trainer.LoadTrainingSet(reader);
   run.trainer.TrainNetwork(*run.shown);
@@ -165,10 +172,12 @@ bool TryTrainedNetwork(ProgramRun& run, ConsoleHost& host, KeyEvents& events) {
   return RunGlyphEditor(host, events, editor, *run.view) == EditorEnd::kBreak;
 }
 
-// What the trace has buffered goes out at every ending; a failure now, or
-// one before, ends a run that had not failed otherwise.
+// What the trace and the weights have buffered goes out at every ending; a
+// failure now, or one before, ends a run that had not failed otherwise.
 ErrorCode TraceEnding(ProgramRun& run, ErrorCode termination_reason) {
-  if (!run.trace || run.trace->Flush() || termination_reason != 0) return termination_reason;
+  const bool traced = !run.trace || run.trace->Flush();
+  const bool weighed = !run.weights || run.weights->Finish();
+  if ((traced && weighed) || termination_reason != 0) return termination_reason;
   return kTraceFailure;
 }
 
@@ -200,6 +209,7 @@ int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, Printe
     ProgramSequence(*run);
     // The trace is complete when the training is, before the editor waits.
     if (run->trace && !run->trace->Flush()) RaiseRunError(kTraceFailure);
+    if (run->weights && !run->weights->Finish()) RaiseRunError(kTraceFailure);
     run->TellTrained();
     editor_broken = TryTrainedNetwork(*run, host, events);
   } catch (const RunError& error) {

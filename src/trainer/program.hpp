@@ -42,6 +42,9 @@ struct RunOptions {
   // One more observer of the presentations, beside the console (the page's
   // panel); told of the trained network after a normal end.
   PresentationObserver* observer = nullptr;
+  // Receives the CSV rows of the weights, at the start and after the last
+  // completed pass; its failure ends the run with kTraceFailure.
+  TraceDevice* weights = nullptr;
 };
 
 int RunProgram(ConsoleHost& host, KeyEvents& events, EventWaiter& waiter, PrinterDevice* printer,

@@ -178,6 +178,7 @@ void Trainer::TrainNetwork(DisplayPoints& display) {
   CountingLoop<kPassCount>(line, s.PassNumber, 900, 3700, [&](auto) {
     CountingLoop<kGlyphCount>(line, s.CharacterNumber, 1000, 3600,
                               [&](Glyph c) { Presentation(s, line, display, c); });
+    display.PassCompleted(s);
   });
 }
 

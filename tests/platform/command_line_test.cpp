@@ -97,7 +97,7 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
       // An empty name is a prefix of every option.
       {{"--=x"},
        "option '--=x' is ambiguous; possibilities: '--rate' '--printer' '--seed' '--trace' "
-       "'--view' "
+       "'--view' '--weights' "
        "'--help' '--version'"},
       {{"-x"}, "invalid option -- 'x'"},
       {{"-xh"}, "invalid option -- 'x'"},
@@ -142,6 +142,10 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
        "same file"},
       {{"--trace", "t\x1b.csv", "--printer", "./t\x1b.csv"},
        "--printer './t\\x1b.csv' and --trace 't\\x1b.csv' name the same file"},
+      {{"--weights", "t.csv", "--trace", "./t.csv"},
+       "--trace './t.csv' and --weights 't.csv' name the same file"},
+      {{"--printer=w.csv", "--w", "w.csv"},
+       "--printer 'w.csv' and --weights 'w.csv' name the same file"},
   };
   ::testing::internal::CaptureStderr();
   for (const auto& c : cases) {
@@ -152,24 +156,27 @@ TEST(CommandLine, RefusalsNameWhatWasWrong) {
   EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
-TEST(CommandLine, SeedTraceAndView) {
+TEST(CommandLine, SeedTraceViewAndWeights) {
   const struct {
     std::vector<const char*> arguments;
     std::optional<std::int16_t> seed;
     std::string trace;
     bool view;
+    std::string weights;
   } runs[] = {
-      {{}, std::nullopt, "", false},
-      {{"--seed", "0"}, 0, "", false},
-      {{"--seed=-32768"}, -32768, "", false},
-      {{"--seed", "32767", "--view"}, 32767, "", true},
-      {{"--seed", "-0"}, 0, "", false},
-      {{"--seed", "5", "--seed", "7"}, 7, "", false},
-      {{"--trace", "t.csv", "--vi"}, std::nullopt, "t.csv", true},
-      {{"--trace=a", "--trace", "b"}, std::nullopt, "b", false},
-      {{"--trace", "t.csv", "--printer", "p.txt"}, std::nullopt, "t.csv", false},
+      {{}, std::nullopt, "", false, ""},
+      {{"--seed", "0"}, 0, "", false, ""},
+      {{"--seed=-32768"}, -32768, "", false, ""},
+      {{"--seed", "32767", "--view"}, 32767, "", true, ""},
+      {{"--seed", "-0"}, 0, "", false, ""},
+      {{"--seed", "5", "--seed", "7"}, 7, "", false, ""},
+      {{"--trace", "t.csv", "--vi"}, std::nullopt, "t.csv", true, ""},
+      {{"--trace=a", "--trace", "b"}, std::nullopt, "b", false, ""},
+      {{"--trace", "t.csv", "--printer", "p.txt"}, std::nullopt, "t.csv", false, ""},
       // The refusal of one file for both looks at the last value of each.
-      {{"--trace", "x", "--printer", "x", "--trace", "y"}, std::nullopt, "y", false},
+      {{"--trace", "x", "--printer", "x", "--trace", "y"}, std::nullopt, "y", false, ""},
+      {{"--weights", "w.csv", "--trace", "t.csv"}, std::nullopt, "t.csv", false, "w.csv"},
+      {{"--weights=a", "--weights", "b", "--trace", "a"}, std::nullopt, "a", false, "b"},
   };
   for (const auto& c : runs) {
     const CommandLine line = Read(c.arguments);
@@ -177,6 +184,7 @@ TEST(CommandLine, SeedTraceAndView) {
     EXPECT_EQ(line.seed, c.seed) << Joined(c.arguments);
     EXPECT_EQ(line.trace_file, c.trace) << Joined(c.arguments);
     EXPECT_EQ(line.view, c.view) << Joined(c.arguments);
+    EXPECT_EQ(line.weights_file, c.weights) << Joined(c.arguments);
   }
   const struct {
     std::vector<const char*> arguments;
@@ -195,6 +203,8 @@ TEST(CommandLine, SeedTraceAndView) {
       {{"--trace", ""}, "invalid trace file ''"},
       {{"--trace"}, "option '--trace' requires an argument"},
       {{"--view=1"}, "option '--view' doesn't allow an argument"},
+      {{"--weights", ""}, "invalid weights file ''"},
+      {{"--weights"}, "option '--weights' requires an argument"},
   };
   for (const auto& c : refusals) {
     const CommandLine line = Read(c.arguments);

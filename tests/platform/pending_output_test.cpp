@@ -118,7 +118,7 @@ TEST(PendingOutput, GivenUpWriteLeavesTheRestForTheWriteOut) {
   for (int* fd : {&read_fd, &write_fd, &wake_read_fd, &wake_write_fd}) CloseIfOpen(*fd);
 }
 
-// Unwatched, an output is written out no more; two places at most.
+// Unwatched, an output is written out no more; three places at most.
 TEST(PendingOutput, OnlyWatchedOutputsAreWrittenOut) {
   int read_fd = -1;
   int write_fd = -1;
@@ -126,13 +126,17 @@ TEST(PendingOutput, OnlyWatchedOutputsAreWrittenOut) {
   PendingOutput first;
   PendingOutput second;
   PendingOutput third;
+  PendingOutput fourth;
   first.Hold(AsBytes("first\n"));
   second.Hold(AsBytes("second\n"));
   third.Hold(AsBytes("third\n"));
+  fourth.Hold(AsBytes("fourth\n"));
   ASSERT_TRUE(WatchPendingOutput(write_fd, first));
   ASSERT_TRUE(WatchPendingOutput(write_fd, second));
-  EXPECT_FALSE(WatchPendingOutput(write_fd, third));
+  ASSERT_TRUE(WatchPendingOutput(write_fd, third));
+  EXPECT_FALSE(WatchPendingOutput(write_fd, fourth));
   UnwatchPendingOutput(first);
+  UnwatchPendingOutput(third);
   WriteOutPendingOutput(100);
   UnwatchPendingOutput(second);
   WriteOutPendingOutput(100);

@@ -19,6 +19,14 @@ HeadlessResult RunWithArguments(std::vector<std::string> args, std::string_view 
   return RunHeadless(kProgramPath, input, std::move(args), out);
 }
 
+// A file's lines, without their line feeds.
+std::vector<std::string> FileLines(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
 // With --seed the stream is the asked-for run's from its first display on:
 // no question and no typed line, and standard input is never read. --view
 // adds nothing to a stream.
@@ -47,9 +55,7 @@ TEST(TraceOption, FileHoldsEveryPresentationAndTheStreamIsUnchanged) {
   const HeadlessResult traced = RunWithArguments({"--seed", "3", "--trace", path}, "");
   EXPECT_EQ(traced.status, 0) << traced.err;
   EXPECT_TRUE(traced.out == plain.out);
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = FileLines(path);
   ASSERT_EQ(lines.size(), 10001U);
   EXPECT_TRUE(lines[0].starts_with("seed,pass,character,digit,shown_1,"));
   EXPECT_TRUE(lines[1].starts_with("3,1,1,1,."));
@@ -61,24 +67,65 @@ TEST(TraceOption, SeedTypedAtThePromptIsTheTracesSeed) {
   const std::string path = std::string(DIGIPAT_BINARY_DIR) + "/teaching-trace-prompted.csv";
   const HeadlessResult traced = RunWithArguments({"--trace", path}, "40000\r-32768\r");
   EXPECT_EQ(traced.status, 0) << traced.err;
-  std::ifstream in(path, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  const std::vector<std::string> lines = FileLines(path);
   ASSERT_EQ(lines.size(), 10001U);
   EXPECT_TRUE(lines[1].starts_with("-32768,1,1,1,.")) << lines[1];
   EXPECT_TRUE(lines[10000].starts_with("-32768,1000,10,0,")) << lines[10000];
 }
 
-TEST(TraceOption, FailuresAreReportedWithStatusOne) {
-  const HeadlessResult full = RunWithArguments({"--seed", "0", "--trace", "/dev/full"}, "");
-  EXPECT_EQ(full.status, kRunErrorStatus);
-  EXPECT_EQ(full.err, "digipat: trace file /dev/full: No space left on device\n");
-  EXPECT_LT(full.out.size(), 1000000U) << "the run went on after the trace failed";
-  const HeadlessResult missing =
-      RunWithArguments({"--seed", "0", "--trace", "/nonexistent/dir/t.csv"}, "");
-  EXPECT_EQ(missing.status, kRunErrorStatus);
-  EXPECT_EQ(missing.err, "digipat: trace file /nonexistent/dir/t.csv: No such file or directory\n");
-  EXPECT_EQ(missing.out, "");
+// The start and the end, 651 rows each, beside a stream that is the run's
+// without the option.
+TEST(WeightsOption, FileHoldsTheStartAndTheEndAndTheStreamIsUnchanged) {
+  const std::string path = std::string(DIGIPAT_BINARY_DIR) + "/teaching-weights.csv";
+  const HeadlessResult plain = RunWithArguments({"--seed", "0"}, "");
+  const HeadlessResult weighed = RunWithArguments({"--seed", "0", "--weights", path}, "");
+  EXPECT_EQ(weighed.status, 0) << weighed.err;
+  EXPECT_EQ(weighed.err, "");
+  EXPECT_TRUE(weighed.out == plain.out) << "the weights reached the stream";
+  const std::vector<std::string> lines = FileLines(path);
+  ASSERT_EQ(lines.size(), 1303U);
+  EXPECT_EQ(lines[0], "pass,layer,from,to,weight");
+  EXPECT_EQ(lines[1], "0,input,1,1,0.6603532");
+  EXPECT_EQ(lines[442], "0,output,1,1,-0.46523303");
+  EXPECT_TRUE(lines[652].starts_with("1000,input,1,1,")) << lines[652];
+  EXPECT_TRUE(lines[1302].starts_with("1000,output,21,10,")) << lines[1302];
+}
+
+// A file that takes nothing ends the run: the trace's once its buffer
+// fills, the weights' before the first presentation. One that cannot be
+// opened stops the start.
+TEST(OutputFileOptions, FailuresAreReportedWithStatusOne) {
+  const std::string folder = std::string(DIGIPAT_BINARY_DIR);
+  const struct {
+    std::string option;
+    std::string path;
+    std::string report;
+    std::size_t most_out;  // the bytes of the stream at the most
+  } cases[] = {
+      {"--trace", "/dev/full", "trace file /dev/full: No space left on device", 1000000},
+      {"--trace", "/nonexistent/dir/t.csv",
+       "trace file /nonexistent/dir/t.csv: No such file or directory", 0},
+      {"--weights", "/dev/full", "weights file /dev/full: No space left on device", 100},
+      {"--weights", folder, "weights file " + folder + ": Is a directory", 0},
+  };
+  for (const auto& c : cases) {
+    const HeadlessResult run = RunWithArguments({"--seed", "0", c.option, c.path}, "");
+    EXPECT_EQ(run.status, kRunErrorStatus) << c.option << " " << c.path;
+    EXPECT_EQ(run.err, "digipat: " + c.report + "\n");
+    EXPECT_LE(run.out.size(), c.most_out) << c.option << " " << c.path << ": the run went on";
+  }
+}
+
+// The trace's file named again, by another path, for the weights.
+TEST(WeightsOption, TheTracesFileIsRefused) {
+  const std::string folder = std::string(DIGIPAT_BINARY_DIR);
+  const HeadlessResult shared =
+      RunWithArguments({"--seed", "0", "--trace", folder + "/teaching-weights-shared.csv",
+                        "--weights", folder + "/./teaching-weights-shared.csv"},
+                       "");
+  EXPECT_EQ(shared.status, 2);
+  EXPECT_EQ(shared.out, "");
+  EXPECT_TRUE(shared.err.find("name the same file") != std::string::npos) << shared.err;
 }
 
 // The screen as UTF-8 text, a line a row.

@@ -1,5 +1,6 @@
-// The trace file beside another process: a pipe that takes nothing or has no
-// reader, a file emptied from outside mid-run, a run ended by a signal.
+// The trace and weights files beside another process: a pipe that takes
+// nothing or has no reader, a file emptied from outside mid-run, a run ended
+// by a signal.
 #include <fcntl.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -48,6 +49,17 @@ Launch Headless(std::vector<std::string> args) {
                 .err = Stream::kPipe,
                 .limits = {{RLIMIT_CORE, 0}},
                 .args = std::move(args)};
+}
+
+// Sends `signal_number` once the run has shown 500 presentations; false when
+// it never got so far.
+bool SignalledMidRun(ProgramSession& session, int signal_number) {
+  if (!session.WaitFor(
+          [&](const VtScreen&) { return Count(session.StdoutText(), "Pass number") >= 500; })) {
+    return false;
+  }
+  session.Signal(signal_number);
+  return true;
 }
 
 // The whole trace of the seed-0 run, as an untouched run writes it.
@@ -162,10 +174,7 @@ TEST(TraceFile, EndingSignalWritesOutItsWholeLines) {
     const std::string path = TempPath("ended");
     ProgramSession session(kProgramPath,
                            Headless({"--seed", "0", "--rate", "2000", "--trace", path}));
-    ASSERT_TRUE(session.WaitFor([&](const VtScreen&) {
-      return Count(session.StdoutText(), "Pass number") >= 500;
-    })) << "the run did not get going";
-    session.Signal(signal_number);
+    ASSERT_TRUE(SignalledMidRun(session, signal_number)) << "the run did not get going";
     EXPECT_EQ(session.WaitForExit(), 128 + signal_number);
     EXPECT_EQ(session.TermSignal(), signal_number);
     const std::string kept = ReadWhole(path);
@@ -199,6 +208,49 @@ TEST(TraceFile, EndingSignalAtFullSpeedLeavesWholeLines) {
     EXPECT_GE(static_cast<long>(kept.size()), at_least);
     EXPECT_TRUE(kept.ends_with('\n')) << "a part of a line at the end";
     EXPECT_TRUE(whole.starts_with(kept)) << "not the whole trace's start";
+  }
+}
+
+// The weights file of a run ended mid-run: by an ending signal, the start's
+// rows whole and nothing after them; by a break, the start's rows and those
+// of the last pass completed, the pass before the one the stream shows last
+// (or that one, when its tenth presentation was shown).
+TEST(WeightsFile, EndingsMidRunKeepTheStartAndTheLastCompletedPass) {
+  if (kSignalsMayBeLost) GTEST_SKIP() << "signals from outside";
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sigabbrev_np(signal_number));
+    const std::string path = TempPath("weights");
+    ProgramSession session(kProgramPath,
+                           Headless({"--seed", "0", "--rate", "2000", "--weights", path}));
+    ASSERT_TRUE(SignalledMidRun(session, signal_number)) << "the run did not get going";
+    EXPECT_EQ(session.WaitForExit(), 128 + signal_number);
+    std::istringstream kept(ReadWhole(path));
+    std::remove(path.c_str());
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(kept, row);) rows.push_back(row);
+    ASSERT_GE(rows.size(), 652U);
+    EXPECT_EQ(rows[0], "pass,layer,from,to,weight");
+    EXPECT_EQ(rows[1], "0,input,1,1,0.6603532");
+    EXPECT_TRUE(rows[651].starts_with("0,output,21,10,")) << rows[651];
+    if (signal_number == SIGTERM) {
+      EXPECT_EQ(rows.size(), 652U) << "rows after the start's";
+      continue;
+    }
+    ASSERT_EQ(rows.size(), 1303U);
+    const std::string out = session.StdoutText();
+    const std::size_t last = out.rfind("Pass number");
+    ASSERT_NE(last, std::string::npos);
+    std::istringstream pass_line(out.substr(last + 11));
+    std::string word;
+    int pass = 0;
+    int character = 0;
+    pass_line >> pass >> word >> word >> character;
+    const int completed = std::stoi(rows[652].substr(0, rows[652].find(',')));
+    EXPECT_TRUE(completed == pass - 1 || (character == 10 && completed == pass))
+        << "pass " << completed << " written, pass " << pass << " character " << character
+        << " shown last";
+    EXPECT_TRUE(rows[652].starts_with(std::to_string(completed) + ",input,1,1,")) << rows[652];
+    EXPECT_TRUE(rows[1302].starts_with(std::to_string(completed) + ",output,21,10,")) << rows[1302];
   }
 }
 

@@ -18,6 +18,7 @@
 #include "trainer/progress_display.hpp"
 #include "trainer/teaching_view.hpp"
 #include "trainer/trainer.hpp"
+#include "trainer/weight_rows.hpp"
 #include "trainer_fixture.hpp"
 
 // The replaced operator new and delete below pair malloc with free; g++ cannot
@@ -135,7 +136,7 @@ class CountingDevice final : public TraceDevice {
   std::size_t written = 0;
 };
 
-TEST(Allocations, TheTraceAndTheViewAllocateNothingEither) {
+TEST(Allocations, TheTraceTheViewAndTheWeightsAllocateNothingEither) {
   MemoryHost host;
   host.EnableViewLayer();
   testing::TrainerFixture f(0);
@@ -144,17 +145,22 @@ TEST(Allocations, TheTraceAndTheViewAllocateNothingEither) {
   ProgressDisplay progress(screen, output);
   CountingDevice device;
   auto trace = std::make_unique<PresentationTrace>(device);
+  CountingDevice weights_device;
+  auto weights = std::make_unique<WeightRows>(weights_device);
   TeachingView view(*host.ViewLayer(), host);
-  PresentationObserver* observers[] = {trace.get(), &view};
+  PresentationObserver* observers[] = {trace.get(), &view, weights.get()};
   ObservedDisplay display(progress, observers);
   DataReader reader(TrainingData());
   const long before = allocation_count.load();
   f.trainer.FillWeights();
+  weights->WriteStart(f.state);
   f.trainer.LoadTrainingSet(reader);
   f.trainer.TrainNetwork(display);
   EXPECT_TRUE(trace->Flush());
+  EXPECT_TRUE(weights->Finish());
   EXPECT_EQ(allocation_count.load() - before, 0);
   EXPECT_GT(device.written, 2000000U);
+  EXPECT_GT(weights_device.written, 2U * 651 * 20);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include "runtime/bit_cast.hpp"
 #include "runtime/run_error.hpp"
+#include "string_device.hpp"
 #include "trainer/observed_display.hpp"
 #include "trainer_fixture.hpp"
 // The trace's reference is built with MPFR, which is not built for WebAssembly.
@@ -26,18 +27,7 @@
 namespace digipat {
 namespace {
 
-class StringDevice final : public TraceDevice {
- public:
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    ++writes;
-    if (fail) return false;
-    text.append(bytes.begin(), bytes.end());
-    return true;
-  }
-  std::string text;
-  int writes = 0;
-  bool fail = false;
-};
+using testing::StringDevice;
 
 #if !defined(__EMSCRIPTEN__)
 using testing::ReferenceErrorStep;

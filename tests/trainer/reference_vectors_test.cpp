@@ -40,22 +40,7 @@ class ActivationRecorder final : public DisplayPoints {
   std::vector<std::uint32_t> row_;
 };
 
-using WeightKey = std::tuple<std::string, std::string, int, int>;
-
-std::map<WeightKey, std::uint32_t> ExpectedWeights() {
-  std::map<WeightKey, std::uint32_t> weights;
-  for (const std::string& line : testing::ReferenceDataLines("seed0-weights.txt")) {
-    std::istringstream in(line);
-    std::string tag;
-    std::string array;
-    int i = 0;
-    int j = 0;
-    std::uint32_t bits = 0;
-    in >> tag >> array >> i >> j >> std::hex >> bits;
-    weights[{tag, array, i, j}] = bits;
-  }
-  return weights;
-}
+using testing::WeightKey;
 
 void ExpectWeights(const TrainerState& state, const std::map<WeightKey, std::uint32_t>& expected,
                    const std::string& tag) {
@@ -78,7 +63,7 @@ void ExpectWeights(const TrainerState& state, const std::map<WeightKey, std::uin
 TEST(ReferenceVectors, SeedZeroRunMatchesEveryActivationAndWeight) {
   testing::TrainerFixture f(0);
   f.Prepare();
-  const auto weights = ExpectedWeights();
+  const auto weights = testing::SeedZeroWeightBits();
   ExpectWeights(f.state, weights, "start");
 
   ActivationRecorder recorder;
