@@ -243,6 +243,7 @@
   let lastRequest = Promise.resolve();
   let stepsDone = 0; // steps of a held run that are done, held again
   let starting = false; // a start() waits for its run's first display
+  let programFailed = false; // no run will come
 
   function waitFor(test, fail) {
     return new Promise(function (resolve, reject) {
@@ -272,7 +273,7 @@
   }
 
   function settleWhen(test) {
-    lastRequest = waitFor(function () { return page.state !== 'running' || test(); });
+    lastRequest = waitFor(function () { return page.state !== 'running' || programFailed || test(); });
   }
 
   // Resolves once the last request that applied has been done.
@@ -307,6 +308,7 @@
       return page.state === 'running' && page.runs === run && page.seed === seed &&
         window.digipatPanel.presented() !== null;
     }, function () {
+      if (programFailed) return new Error('The program failed.');
       if (page.runs !== run) return null;
       if (page.state === 'ended') return new Error('The run ended before its first display.');
       if (page.seed !== null && page.seed !== seed) {
@@ -562,7 +564,7 @@
     writeLink();
     newRunButton.disabled = true;
     const runsBefore = page.runs;
-    lastRequest = waitFor(function () { return page.runs > runsBefore; });
+    lastRequest = waitFor(function () { return page.runs > runsBefore || programFailed; });
     Module._digipat_page_new_run();
     wake();
     term.focus();
@@ -656,6 +658,7 @@
       if (document.visibilityState === 'hidden') Module._digipat_page_set_hidden(1);
     },
     onAbort: function (what) {
+      programFailed = true;
       page.state = 'ended';
       setWords('The program failed: ' + what);
       changed();

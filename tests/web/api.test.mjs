@@ -118,6 +118,21 @@ test('start() at the seed prompt runs unpaced; bad values are refused; the end g
     assert.equal(await session.page.evaluate(startOutcome, options), outcome, JSON.stringify(options));
   }
   assert.equal(await session.page.evaluate(() => window.digipat.rate), 20, 'a refused start changed the rate');
+  // The seed is typed only at a bare prompt of a run that is not held.
+  await session.page.evaluate(async () => {
+    window.digipat.hold();
+    await window.digipat.settled();
+  });
+  assert.equal(await session.page.evaluate(startOutcome, { seed: 0 }), 'Error', 'a start while held');
+  await session.page.evaluate(async () => {
+    window.digipat.resume();
+    await window.digipat.settled();
+  });
+  await session.press('4');
+  await session.waitForText(`${kSeedPrompt}4`);
+  assert.equal(await session.page.evaluate(startOutcome, { seed: 0 }), 'Error', 'a start after a key typed');
+  await session.press('Backspace');
+  await session.waitFor('the bare prompt', (p) => !window.digipat.screenText().startsWith(`${p}4`), kSeedPrompt);
 
   const begun = await session.page.evaluate(async () => {
     const result = await window.digipat.start({ seed: 0 });
