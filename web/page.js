@@ -23,6 +23,15 @@
   const MAX_FONT_SIZE = 40;
   const FONT_SIZE_STEP = 0.25;
   const CTRL_C = 3;
+  // The program's texts that the interface waits for.
+  const SEED_PROMPT = 'Random-number seed (-32768 to 32767)?';
+  const BREAK_TEXT = '*Break*';
+  // The network's weights, as the program hands them over: InputWeights(i, j)
+  // at (i - 1) * HIDDEN + j - 1, then OutputWeights(i, j) from INPUT_WEIGHTS on.
+  const INPUTS = 21;
+  const HIDDEN = 21;
+  const OUTPUTS = 10;
+  const INPUT_WEIGHTS = INPUTS * HIDDEN;
 
   // The colours of the PC's text mode, in the order of the ANSI colours.
   const theme = {
@@ -101,11 +110,15 @@
     setRate: setRate,
     screenText: screenText,
     sendKeys: sendKeys,
+    start: start,
+    snapshot: snapshot,
+    settled: settled,
   };
   window.digipat = page;
   window.digipatPage = page; // the name the page's first tests used
 
   function changed() {
+    checkWaitsSoon();
     document.dispatchEvent(new CustomEvent('digipat:change', {
       detail: {
         state: page.state, held: page.held, rate: page.rate,
@@ -191,14 +204,188 @@
     return applied;
   }
 
-  function hold() { return request(Module._digipat_page_hold); }
-  function resume() { return request(Module._digipat_page_resume); }
-  function step() { return request(Module._digipat_page_step); }
+  function hold() {
+    const applied = request(Module._digipat_page_hold);
+    if (applied) settleWhen(function () { return page.held; });
+    return applied;
+  }
+
+  function resume() {
+    const applied = request(Module._digipat_page_resume);
+    if (applied) settleWhen(function () { return !page.held; });
+    return applied;
+  }
+
+  function step() {
+    const applied = request(Module._digipat_page_step);
+    if (applied) {
+      const before = stepsDone;
+      settleWhen(function () { return stepsDone > before || !page.held; });
+    }
+    return applied;
+  }
 
   function stop() {
     const applied = request(Module._digipat_page_stop);
-    if (applied) stopAsked = true;
+    if (applied) {
+      stopAsked = true;
+      settleWhen(function () { return screenText().includes(BREAK_TEXT); });
+    }
     return applied;
+  }
+
+  // Waiting for what a request asked for. A wait's test is tried once the
+  // program has handed the page what it did (after its call, when it sleeps)
+  // and the terminal has taken every byte written before; the wait ends when
+  // the test holds, or when the run has ended and nothing more will come.
+  let waits = [];
+  let waitsCheckDue = false;
+  let lastRequest = Promise.resolve();
+  let stepsDone = 0; // steps of a held run that are done, held again
+  let starting = false; // a start() waits for its run's first display
+  let programFailed = false; // no run will come
+
+  function waitFor(test, fail) {
+    return new Promise(function (resolve, reject) {
+      waits.push({ test, fail: fail || function () { return null; }, resolve, reject });
+      checkWaitsSoon();
+    });
+  }
+
+  function checkWaitsSoon() {
+    if (waitsCheckDue || waits.length === 0) return;
+    waitsCheckDue = true;
+    setTimeout(function () {
+      waitsCheckDue = false;
+      term.write('', checkWaits);
+    }, 0);
+  }
+
+  function checkWaits() {
+    const pending = [];
+    for (const wait of waits) {
+      const failure = wait.fail();
+      if (failure) wait.reject(failure);
+      else if (wait.test()) wait.resolve();
+      else pending.push(wait);
+    }
+    waits = pending;
+  }
+
+  function settleWhen(test) {
+    lastRequest = waitFor(function () { return page.state !== 'running' || programFailed || test(); });
+  }
+
+  // Resolves once the last request that applied has been done.
+  function settled() {
+    return lastRequest;
+  }
+
+  // A new run at `seed`, at `rate` a second (left out: as fast as it can),
+  // with no prompt typed by the caller. Resolves once the run has shown its
+  // first display; rejects with the reason when it cannot begin.
+  function start(options) {
+    const asked = options || {};
+    const seed = asked.seed === 0 ? 0 : asked.seed; // -0 is 0
+    const rate = asked.rate === undefined || asked.rate === null ? 0 : asked.rate;
+    if (!wholeNumberIn(seed, LINK_SEED)) {
+      return Promise.reject(new RangeError(
+        `The seed ${String(seed)} is not a whole number from ${LINK_SEED.min} to ${LINK_SEED.max}.`));
+    }
+    if (!wholeNumberIn(rate, { min: 0, max: LINK_RATE.max })) {
+      return Promise.reject(new RangeError(
+        `The rate ${String(rate)} is not a whole number from 0 to ${LINK_RATE.max}.`));
+    }
+    const begin = startsNow();
+    if (typeof begin === 'string') return Promise.reject(new Error(begin));
+    // The run that takes the seed: the one at its prompt, or the next.
+    const run = begin === typeSeed ? page.runs : page.runs + 1;
+    starting = true;
+    applyRate(rate);
+    writeLinkSoon();
+    begin(seed);
+    const begun = waitFor(function () {
+      return page.state === 'running' && page.runs === run && page.seed === seed &&
+        window.digipatPanel.presented() !== null;
+    }, function () {
+      if (programFailed) return new Error('The program failed.');
+      if (page.runs !== run) return null;
+      if (page.state === 'ended') return new Error('The run ended before its first display.');
+      if (page.seed !== null && page.seed !== seed) {
+        return new Error(`The run began with seed ${page.seed}, typed at its prompt.`);
+      }
+      return null;
+    });
+    const done = begun.finally(function () { starting = false; });
+    lastRequest = done.catch(function () {});
+    return done;
+  }
+
+  function wholeNumberIn(value, range) {
+    return typeof value === 'number' && Number.isInteger(value) && value >= range.min &&
+      value <= range.max;
+  }
+
+  // How the run of a start() begins now, or why it cannot.
+  function startsNow() {
+    if (starting) return 'A start is under way.';
+    if (page.state === 'loading') return seedTheFirstRun;
+    if (page.state === 'ended') return runWithSeed;
+    if (page.held) return 'The run is held: resume() or stop() it first.';
+    if (atBareSeedPrompt()) return typeSeed;
+    return 'A run is under way: stop() it, and start once it has ended.';
+  }
+
+  // Before the program has started: its first run takes the seed, as from the link.
+  function seedTheFirstRun(seed) {
+    page.seed = seed;
+    changed();
+  }
+
+  function runWithSeed(seed) {
+    Module._digipat_page_set_seed(seed);
+    newRun();
+  }
+
+  // The run asks for its seed and nothing is typed yet: the page types it.
+  function typeSeed(seed) {
+    sendKeys(String(seed) + '\r');
+  }
+
+  function atBareSeedPrompt() {
+    if (page.state !== 'running' || page.seed !== null) return false;
+    const rows = screenText().split('\n').map(function (row) { return row.trimEnd(); });
+    const written = rows.filter(function (row) { return row !== ''; });
+    return written.length > 0 && written[written.length - 1].endsWith(SEED_PROMPT) &&
+      window.digipatPanel.presented() === null;
+  }
+
+  // The presentation on the screen, as the program keeps it (docs/page-api.md).
+  function snapshot() {
+    const panel = window.digipatPanel;
+    const shown = page.state === 'loading' || !panel ? null : panel.presented();
+    if (!shown) return null;
+    const ended = page.state === 'ended' && page.exitStatus === 0;
+    const values = panel.presentedWeights(ended);
+    return {
+      pass: shown.pass,
+      character: shown.character,
+      outputs: shown.texts,
+      weights: values ? weightTables(values) : null,
+      ended: ended,
+    };
+  }
+
+  // The Singles as numbers, row i - 1 for unit i of the layer below.
+  function weightTables(values) {
+    const rows = function (start, count, width) {
+      const table = [];
+      for (let i = 0; i < count; i++) {
+        table.push(Array.from(values.subarray(start + i * width, start + (i + 1) * width)));
+      }
+      return table;
+    };
+    return { input: rows(0, INPUTS, HIDDEN), output: rows(INPUT_WEIGHTS, HIDDEN, OUTPUTS) };
   }
 
   // The link follows the page: the rate as set, the seed once a run's is
@@ -376,6 +563,8 @@
     page.seed = null;
     writeLink();
     newRunButton.disabled = true;
+    const runsBefore = page.runs;
+    lastRequest = waitFor(function () { return page.runs > runsBefore || programFailed; });
     Module._digipat_page_new_run();
     wake();
     term.focus();
@@ -407,11 +596,10 @@
     digipatWrite: function (bytes) {
       const actions = frameActions;
       frameActions = [];
-      if (actions.length === 0) {
-        term.write(bytes);
-        return;
-      }
-      term.write(bytes, function () { actions.forEach(function (action) { action(); }); });
+      term.write(bytes, function () {
+        actions.forEach(function (action) { action(); });
+        checkWaitsSoon();
+      });
     },
     digipatSleep: sleep,
     digipatReport: function (text) {
@@ -441,6 +629,11 @@
       if (before !== seed) changed();
     },
     digipatHeld: function (held) {
+      if (held && page.held) { // a step is done: held again
+        stepsDone += 1;
+        checkWaitsSoon();
+        return;
+      }
       page.held = Boolean(held);
       setWords(page.held ? 'Held: any key resumes' : runningWords());
       changed();
@@ -465,6 +658,7 @@
       if (document.visibilityState === 'hidden') Module._digipat_page_set_hidden(1);
     },
     onAbort: function (what) {
+      programFailed = true;
       page.state = 'ended';
       setWords('The program failed: ' + what);
       changed();

@@ -22,6 +22,7 @@
   const state = {
     exports: null, // the program's functions: tryGlyph, trainingGlyph
     shown: null, // the outputs the bars show: a presentation or a glyph tried
+    presented: null, // the presentation the terminal shows, whatever the bars show
     recognised: null,
     passes: [],
     errors: [],
@@ -404,6 +405,7 @@
     beginRun(exports) {
       state.exports = exports;
       state.shown = null;
+      state.presented = null;
       state.recognised = null;
       state.passes = [];
       state.errors = [];
@@ -415,6 +417,7 @@
     // The presentation whose display the terminal has just been given.
     latest(data) {
       state.shown = data;
+      state.presented = data;
       changed();
     },
     passEnded(pass, error, recognised) {
@@ -463,6 +466,22 @@
     },
     editorReady() {
       return state.editorReady;
+    },
+    // The presentation whose display the terminal shows (even once the
+    // editor's glyph is in the bars): its pass, character and output texts,
+    // null before the run's first display.
+    presented() {
+      if (!state.presented) return null;
+      const { pass, character, texts } = state.presented;
+      return { pass, character, texts: texts.slice() };
+    },
+    // Its 651 weights as the program keeps them (a Float32Array, laid out as
+    // the exports' weights), before its changes or after them; null when the
+    // program no longer keeps them.
+    presentedWeights(after) {
+      const shown = state.presented;
+      if (!shown || !state.exports) return null;
+      return state.exports.weights(shown.pass, shown.character, Boolean(after));
     },
     // Whether the panel draws at all: off, it only keeps the latest data
     // (to measure what its drawing costs a run).

@@ -13,7 +13,8 @@ namespace digipat {
 void WriteToPage(std::span<const std::uint8_t> bytes);
 // A report for the page's status line (UTF-8).
 void ReportToPage(std::string_view text);
-// The page is told that a hold of the run begins (true) or ends (false).
+// The page is told that a hold of the run begins (true) or ends (false); told
+// true again while held, a step of the held run is done, held again after it.
 void TellPageHeld(bool held);
 // The page is told the seed of the run under way.
 void TellPageSeed(int seed);

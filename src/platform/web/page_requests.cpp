@@ -59,6 +59,9 @@ void PageHost::OnHold(bool held) {
   if (stepping_) {
     if (!held) return;  // the step's own resume: held still, for the page
     stepping_ = false;  // held again after the step's display
+    // The page knows it held all along; it is told that the step is done.
+    TellPageHeld(true);
+    return;
   }
   TellHeld(held);
 }
