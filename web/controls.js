@@ -1,5 +1,5 @@
-// The buttons beside the terminal: Hold/Resume, Step, Stop and the
-// presentation mode. They act through window.digipat, the page's public
+// The buttons beside the terminal: Hold/Resume, Step, Stop, the presentation
+// mode and the downloads of an ended run's trace and weights. They act through window.digipat, the page's public
 // interface, and follow its digipat:change events; they work by pointer,
 // touch and keyboard alike, as plain buttons do.
 (function () {
@@ -9,6 +9,10 @@
   const stepButton = document.getElementById('step');
   const stopButton = document.getElementById('stop');
   const presentationButton = document.getElementById('presentation');
+  const downloadButtons = {
+    trace: document.getElementById('download-trace'),
+    weights: document.getElementById('download-weights'),
+  };
 
   function digipat() {
     return window.digipat;
@@ -29,6 +33,8 @@
     holdButton.disabled = !running;
     stepButton.disabled = !held;
     stopButton.disabled = !running;
+    const ended = Boolean(page) && page.state === 'ended' && page.seed !== null;
+    Object.values(downloadButtons).forEach(function (button) { button.disabled = !ended; });
   }
 
   holdButton.addEventListener('click', function () {
@@ -49,6 +55,26 @@
     const page = digipat();
     if (page && page.stop()) focusTerminal();
     follow();
+  });
+
+  // A download of the run that has ended, named for its seed, through a link
+  // to its Blob.
+  function save(which) {
+    const page = digipat();
+    const blob = page ? page.download(which) : null;
+    if (!blob) return;
+    const url = URL.createObjectURL(blob);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = `digipat-seed-${page.seed}-${which}.csv`;
+    document.body.appendChild(link);
+    link.click();
+    link.remove();
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  }
+
+  Object.entries(downloadButtons).forEach(function ([which, button]) {
+    button.addEventListener('click', function () { save(which); });
   });
 
   document.addEventListener('digipat:change', follow);

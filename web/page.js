@@ -113,6 +113,7 @@
     start: start,
     snapshot: snapshot,
     settled: settled,
+    download: download,
   };
   window.digipat = page;
   window.digipatPage = page; // the name the page's first tests used
@@ -386,6 +387,19 @@
       return table;
     };
     return { input: rows(0, INPUTS, HIDDEN), output: rows(INPUT_WEIGHTS, HIDDEN, OUTPUTS) };
+  }
+
+  // The run's trace or weights CSV once it has ended, as a Blob of the very
+  // bytes the program wrote (its files' for the same seed); null while a run
+  // is under way, before the first has ended, or when no seed was given.
+  const DOWNLOADS = { trace: 0, weights: 1 };
+  function download(which) {
+    if (!Object.prototype.hasOwnProperty.call(DOWNLOADS, which)) return null;
+    if (!runtimeReady || programFailed || page.state !== 'ended' || page.seed === null) return null;
+    const number = DOWNLOADS[which];
+    const data = Module._digipat_page_download_data(number) >>> 0;
+    const length = Module._digipat_page_download_length(number) >>> 0;
+    return new Blob([Module.HEAPU8.slice(data, data + length)], { type: 'text/csv' });
   }
 
   // The link follows the page: the rate as set, the seed once a run's is

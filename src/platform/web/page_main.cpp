@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/web/page_calls.hpp"
+#include "platform/web/page_downloads.hpp"
 #include "platform/web/page_host.hpp"
 #include "platform/web/page_panel.hpp"
 #include "runtime/key_events.hpp"
@@ -19,14 +20,23 @@ namespace {
 bool new_run_asked = false;
 std::optional<std::int16_t> link_seed;
 
-// One whole run on a fresh screen with fresh key events; tells the page how it ended.
+// One whole run on a fresh screen with fresh key events, its trace and weights
+// kept for the page's downloads; tells the page how it ended.
 void RunOnce(digipat::PagePanel& panel) {
   digipat::KeyEvents events;
   digipat::PageHost host(events, panel);
   panel.BeginRun();
   digipat::TellPageRunStarted();
-  const digipat::RunOptions options{
-      .seed = link_seed, .trace = nullptr, .view = false, .line_trace = nullptr, .observer = &host};
+  digipat::PageDownload& trace = digipat::PageTraceDownload();
+  digipat::PageDownload& weights = digipat::PageWeightsDownload();
+  trace.Clear();
+  weights.Clear();
+  const digipat::RunOptions options{.seed = link_seed,
+                                    .trace = &trace,
+                                    .view = false,
+                                    .line_trace = nullptr,
+                                    .observer = &host,
+                                    .weights = &weights};
   link_seed.reset();  // a new run asks for its seed
   // What escaped the program's own handling, reported below its last screen.
   std::string escaped;
