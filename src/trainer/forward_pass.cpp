@@ -6,15 +6,10 @@
 namespace digipat {
 namespace {
 
-// The logistic of unit j's weighted sum over `in`, as lines 1200 to 1350 and
-// 1600 to 1750 store it: each step through the trainer's own stores.
+// The logistic of unit j's weighted sum over `in`, as lines 1350 and 1750 store it.
 template <std::size_t kCount, class Weights>
 Single UnitOutput(const std::array<Single, kCount>& in, const Weights& weights, int j) {
-  Single sum = 0;
-  for (int m = 1; m <= static_cast<int>(kCount); ++m) {
-    sum = StoreMultiplyAdd(in[static_cast<std::size_t>(m - 1)], weights.Get(m, j), sum);
-  }
-  return StoreLogistic(sum);
+  return StoreLogistic(StoreUnitSum(in, weights, j));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "number/fast_stores.hpp"
+#include "trainer/forward_pass.hpp"
 
 namespace digipat {
 namespace {
@@ -13,12 +14,8 @@ constexpr std::size_t At(int unit) { return static_cast<std::size_t>(unit - 1); 
 // Lines 1100 to 1450.
 void HiddenLayer(const PresentationSnapshot& s, PresentationReplay& r) {
   for (int j = 1; j <= kHiddenCount; ++j) {
-    Single sum = 0;
-    for (int m = 1; m <= kInputCount; ++m) {
-      sum = StoreMultiplyAdd(s.inputs[At(m)], s.input_weights.Get(m, j), sum);
-      r.hidden_sums[At(j)][At(m)] = sum;
-    }
-    r.hidden_out[At(j)] = StoreLogistic(sum);
+    r.hidden_out[At(j)] =
+        StoreLogistic(StoreUnitSum(s.inputs, s.input_weights, j, &r.hidden_sums[At(j)]));
   }
   r.hidden_out[At(kHiddenCount)] = 1;  // the bias unit
 }
@@ -26,12 +23,8 @@ void HiddenLayer(const PresentationSnapshot& s, PresentationReplay& r) {
 // Lines 1500 to 1800.
 void OutputLayer(const PresentationSnapshot& s, PresentationReplay& r) {
   for (int j = 1; j <= kOutputCount; ++j) {
-    Single sum = 0;
-    for (int m = 1; m <= kHiddenCount; ++m) {
-      sum = StoreMultiplyAdd(r.hidden_out[At(m)], s.output_weights.Get(m, j), sum);
-      r.output_sums[At(j)][At(m)] = sum;
-    }
-    r.output_out[At(j)] = StoreLogistic(sum);
+    r.output_out[At(j)] =
+        StoreLogistic(StoreUnitSum(r.hidden_out, s.output_weights, j, &r.output_sums[At(j)]));
     r.output_delta[At(j)] = StoreTargetErrorTerm(r.output_out[At(j)], s.targets[At(j)]);
   }
 }

@@ -72,14 +72,8 @@ class Reference {
 // The reference file's weights before the first pass, in place of the snapshot's.
 void SetReferenceStartWeights(PresentationSnapshot& snapshot) {
   int count = 0;
-  for (const std::string& line : testing::ReferenceDataLines("seed0-weights.txt")) {
-    std::istringstream in(line);
-    std::string tag;
-    std::string array;
-    int i = 0;
-    int j = 0;
-    std::uint32_t bits = 0;
-    in >> tag >> array >> i >> j >> std::hex >> bits;
+  for (const auto& [key, bits] : testing::SeedZeroWeightBits()) {
+    const auto& [tag, array, i, j] = key;
     if (tag != "start") continue;
     const auto value = BitCast<Single>(bits);
     (array == "InputWeights" ? snapshot.input_weights(i, j) : snapshot.output_weights(i, j)) =

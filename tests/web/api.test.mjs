@@ -3,17 +3,18 @@
 // snapshot() of the presentation on the screen, its weights bit for bit the
 // program's (the native run's where the reference data give them).
 import { strict as assert } from 'node:assert';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
   kInterruptedStatus,
   kRunDeadlineMs,
   kSeedPrompt,
+  keepPanelExports,
   launchBrowser,
   openPage,
+  referenceData,
   screenSettled,
+  singleFromHex,
   sleep,
 } from './page_driver.mjs';
 
@@ -32,17 +33,15 @@ const kOutputs = 10;
 // Seed 0's weights as the native program has them, `start` (before the first
 // pass) or `end` (after the last): {input, output} indexed as snapshot() is.
 function nativeWeights(when) {
-  const file = path.join(process.env.DIGIPAT_TEST_DATA, 'seed0-weights.txt');
   const tables = {
     input: Array.from({ length: kInputs }, () => new Array(kHidden).fill(null)),
     output: Array.from({ length: kHidden }, () => new Array(kOutputs).fill(null)),
   };
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
+  for (const line of referenceData('seed0-weights.txt').split('\n')) {
     const [at, name, from, to, hex] = line.split(' ');
     if (at !== when) continue;
     const table = name === 'InputWeights' ? tables.input : tables.output;
-    table[Number(from) - 1][Number(to) - 1] =
-      new Float32Array(new Uint32Array([parseInt(hex, 16)]).buffer)[0];
+    table[Number(from) - 1][Number(to) - 1] = singleFromHex(hex);
   }
   return tables;
 }
@@ -73,23 +72,6 @@ function assertSnapshotIsScreen(snapshot, screen, what) {
     shown,
     `${what}: the snapshot is not the presentation on the screen`,
   );
-}
-
-// panel.js is handed the program's functions as each run begins; the test keeps them too.
-function keepPanelExports() {
-  let feed;
-  Object.defineProperty(window, 'digipatPanelFeed', {
-    configurable: true,
-    get: () => feed,
-    set(value) {
-      const beginRun = value.beginRun;
-      value.beginRun = function (exports) {
-        window.panelExports = exports;
-        return beginRun.call(this, exports);
-      };
-      feed = value;
-    },
-  });
 }
 
 // What a rejected start() gives the page's caller: the error's name, or 'resolved'.

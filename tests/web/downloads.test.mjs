@@ -3,11 +3,9 @@
 // (reachable by Tab) and through window.digipat.download().
 import { strict as assert } from 'node:assert';
 import { createHash } from 'node:crypto';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { kInterruptedStatus, kRunDeadlineMs, launchBrowser, openPage } from './page_driver.mjs';
+import { kInterruptedStatus, kRunDeadlineMs, launchBrowser, openPage, referenceData } from './page_driver.mjs';
 
 let chromium;
 before(async () => {
@@ -17,12 +15,10 @@ after(async () => {
   await chromium?.close();
 });
 
-const dataFile = (name) => readFileSync(path.join(process.env.DIGIPAT_TEST_DATA, name), 'utf8');
-
 // The native files of seed 0: {trace: {digest, bytes}, weights: {...}}.
 function nativeDigests() {
   const digests = {};
-  for (const line of dataFile('download-digests.txt').split('\n')) {
+  for (const line of referenceData('download-digests.txt').split('\n')) {
     if (line === '' || line.startsWith('#')) continue;
     const [file, digest, bytes] = line.split(' ');
     digests[file] = { digest, bytes: Number(bytes) };
@@ -36,7 +32,7 @@ function nativeWeightBits() {
   const passOf = { start: '0', end: '1000' };
   const layerOf = { InputWeights: 'input', OutputWeights: 'output' };
   const bits = new Map();
-  for (const line of dataFile('seed0-weights.txt').split('\n')) {
+  for (const line of referenceData('seed0-weights.txt').split('\n')) {
     const [at, name, from, to, hex] = line.split(' ');
     if (!(at in passOf)) continue;
     bits.set([passOf[at], layerOf[name], from, to].join(','), hex);

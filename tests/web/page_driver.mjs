@@ -38,6 +38,32 @@ export const outputDir = () => {
   return dir;
 };
 
+// A file of the tests' reference data, as text.
+export function referenceData(name) {
+  return readFileSync(path.join(required('DIGIPAT_TEST_DATA'), name), 'utf8');
+}
+
+// The Single whose bit pattern is `hex`, as a number.
+export const singleFromHex = (hex) => new Float32Array(new Uint32Array([parseInt(hex, 16)]).buffer)[0];
+
+// For evaluateOnNewDocument: panel.js is handed the program's functions as
+// each run begins; the test keeps them too, as window.panelExports.
+export function keepPanelExports() {
+  let feed;
+  Object.defineProperty(window, 'digipatPanelFeed', {
+    configurable: true,
+    get: () => feed,
+    set(value) {
+      const beginRun = value.beginRun;
+      value.beginRun = function (exports) {
+        window.panelExports = exports;
+        return beginRun.call(this, exports);
+      };
+      feed = value;
+    },
+  });
+}
+
 export function referenceScreen(seed) {
   const file = path.join(required('DIGIPAT_TEST_DATA'), `final-screen-seed-${seed}.txt`);
   return readFileSync(file, 'utf8').replace(/\n$/, '');

@@ -3,11 +3,16 @@
 // computes with), and a unit's detail, each value equal to the native run's
 // where the reference data give it.
 import { strict as assert } from 'node:assert';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { after, before, test } from 'node:test';
 
-import { launchBrowser, openPage, screenSettled } from './page_driver.mjs';
+import {
+  keepPanelExports,
+  launchBrowser,
+  openPage,
+  referenceData,
+  screenSettled,
+  singleFromHex,
+} from './page_driver.mjs';
 
 const kWeightCount = 651;
 const kInputWeightCount = 441;
@@ -23,32 +28,14 @@ after(async () => {
 // OutputOut(j) of seed 0's presentations as the native program computes
 // them, by "pass character".
 function nativeOutputs() {
-  const file = path.join(process.env.DIGIPAT_TEST_DATA, 'seed0-activations.txt');
   const outputs = new Map();
-  for (const line of readFileSync(file, 'utf8').split('\n')) {
+  for (const line of referenceData('seed0-activations.txt').split('\n')) {
     if (line === '' || line.startsWith('#')) continue;
     const [pass, character, ...bits] = line.split(' ');
-    const values = bits.map((hex) => new Float32Array(new Uint32Array([parseInt(hex, 16)]).buffer)[0]);
+    const values = bits.map(singleFromHex);
     outputs.set(`${pass} ${character}`, values);
   }
   return outputs;
-}
-
-// panel.js is handed the program's functions as each run begins; the test keeps them too.
-function keepPanelExports() {
-  let feed;
-  Object.defineProperty(window, 'digipatPanelFeed', {
-    configurable: true,
-    get: () => feed,
-    set(value) {
-      const beginRun = value.beginRun;
-      value.beginRun = function (exports) {
-        window.panelExports = exports;
-        return beginRun.call(this, exports);
-      };
-      feed = value;
-    },
-  });
 }
 
 async function heldPresentation(session) {
